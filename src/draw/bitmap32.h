@@ -1,0 +1,70 @@
+#pragma once
+// TBitmap32: the one picture type of the system. Every decoded picture, mask, logo, frame and
+// transition surface is one. 32-bit pixels (B, G, R, A bytes), rows top to bottom, no padding.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "draw/types.h"
+
+namespace saver {
+
+enum class TDrawMode { dmOpaque, dmBlend };
+enum class TResampler { Nearest, Bilinear };
+
+class TBitmap32 {
+ public:
+  TBitmap32() = default;
+  TBitmap32(int32_t width, int32_t height);
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  bool Empty() const { return FWidth <= 0 || FHeight <= 0; }
+  TRect BoundsRect() const { return TRect{0, 0, FWidth, FHeight}; }
+
+  // Resizes; the contents become undefined (cleared to transparent black).
+  void SetSize(int32_t width, int32_t height);
+
+  TColor32* Bits() { return FBits.data(); }
+  const TColor32* Bits() const { return FBits.data(); }
+  TColor32* ScanLine(int32_t y) { return FBits.data() + size_t(y) * size_t(FWidth); }
+  const TColor32* ScanLine(int32_t y) const { return FBits.data() + size_t(y) * size_t(FWidth); }
+  TColor32 Pixel(int32_t x, int32_t y) const { return ScanLine(y)[x]; }
+  void SetPixel(int32_t x, int32_t y, TColor32 c) { ScanLine(y)[x] = c; }
+  // Bounds-checked access: reads outside give 0, writes outside are dropped.
+  TColor32 PixelS(int32_t x, int32_t y) const;
+  void SetPixelS(int32_t x, int32_t y, TColor32 c);
+
+  TDrawMode DrawMode = TDrawMode::dmOpaque;
+  uint8_t MasterAlpha = 255;
+
+  void Clear(TColor32 color = 0);
+  void FillRect(const TRect& rect, TColor32 color);  // plain fill, clipped
+  void ResetAlpha(uint8_t alpha = 255);              // sets every pixel's alpha
+
+  // Draws the whole of src with its top-left corner at (x, y), by src's DrawMode and MasterAlpha.
+  void Draw(int32_t x, int32_t y, const TBitmap32& src);
+  // Draws srcRect of src at (x, y), same size.
+  void Draw(int32_t x, int32_t y, const TRect& srcRect, const TBitmap32& src);
+  // Draws srcRect of src scaled into dstRect (bilinear unless told otherwise).
+  void DrawScaled(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src,
+                  TResampler resampler = TResampler::Bilinear);
+  // Canvas-style CopyRect: a plain source copy (no blending, alpha copied as is), stretched
+  // (nearest neighbour, like StretchBlt) when the two rectangles differ in size.
+  void CopyRect(const TRect& dstRect, const TBitmap32& src, const TRect& srcRect);
+
+  friend bool operator==(const TBitmap32& a, const TBitmap32& b) {
+    return a.FWidth == b.FWidth && a.FHeight == b.FHeight && a.FBits == b.FBits;
+  }
+
+ private:
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::vector<TColor32> FBits;
+};
+
+// PNG files (libpng). Load throws std::runtime_error on any failure; Save likewise.
+TBitmap32 LoadPng(const std::string& path);
+void SavePng(const TBitmap32& bitmap, const std::string& path);
+
+}  // namespace saver
