@@ -1,0 +1,2 @@
+// Program entry of the player on Linux.
+int main() { return 0; }

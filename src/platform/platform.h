@@ -1,0 +1,27 @@
+#pragma once
+// The services of one platform, handed to the core at start. Each back end fills every member.
+namespace saver {
+
+class IClock;
+class TMessageLoop;
+class IWindowServices;
+class IDialogs;
+class IShell;
+class IPasswordServices;
+class ISettingsStore;
+class IWorkFolder;
+class IFontEngine;
+
+struct TPlatform {
+  IClock* Clock = nullptr;
+  TMessageLoop* Loop = nullptr;
+  IWindowServices* Windows = nullptr;
+  IDialogs* Dialogs = nullptr;
+  IShell* Shell = nullptr;
+  IPasswordServices* Password = nullptr;
+  ISettingsStore* Settings = nullptr;
+  IWorkFolder* WorkFolder = nullptr;
+  IFontEngine* Fonts = nullptr;
+};
+
+}  // namespace saver
