@@ -8,9 +8,9 @@ class IWindowServices;
 class IDialogs;
 class IShell;
 class IPasswordServices;
-class ISettingsStore;
+class TSettingsStore;
 class IWorkFolder;
-class IFontEngine;
+class TFontEngine;
 
 struct TPlatform {
   IClock* Clock = nullptr;
@@ -19,9 +19,9 @@ struct TPlatform {
   IDialogs* Dialogs = nullptr;
   IShell* Shell = nullptr;
   IPasswordServices* Password = nullptr;
-  ISettingsStore* Settings = nullptr;
+  TSettingsStore* Settings = nullptr;
   IWorkFolder* WorkFolder = nullptr;
-  IFontEngine* Fonts = nullptr;
+  TFontEngine* Fonts = nullptr;
 };
 
 }  // namespace saver

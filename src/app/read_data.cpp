@@ -1,0 +1,130 @@
+// ReadData: the package and the settings, read in the order of start-up.
+#include <exception>
+
+#include "app/ss_window.h"
+#include "draw/colour.h"
+#include "package/package_reader.h"
+#include "platform/dialogs.h"
+#include "platform/message_loop.h"
+#include "platform/settings_store.h"
+#include "platform/window.h"
+
+namespace saver {
+
+namespace {
+
+// The package's defaults of the per-user settings.
+TSettings PackageDefaults(const TSCFixedSizeInfo& fixed, const TSCVarSizeInfo& strings) {
+  TSettings d;
+  d.Seconds = fixed.Seconds;
+  d.Stretch = int32_t(fixed.Stretch);
+  d.DisplayOrder = fixed.DisplayOrder;
+  d.DesktopStart = fixed.DesktopStart != 0;
+  d.Loop = fixed.Loop != 0;
+  d.Mute = fixed.Mute != 0;
+  d.ShuffleMelody = fixed.ShuffleMelody != 0;
+  d.Effect = strings.Strings[kStringEffectSelection];
+  d.EffectSpeed = fixed.EffectSpeed;
+  d.PlayOneRandom = fixed.PlayOneRandom != 0;
+  d.ExitMouseMove = fixed.ExitMouseMove != 0;
+  d.ExitMouseButton = fixed.ExitMouseButton != 0;
+  d.ExitKeyboard = fixed.ExitKeyboard != 0;
+  d.ExitESC = fixed.ExitESC != 0;
+  d.UseCustomPlaylist = false;
+  d.DisableTwoMonitors = fixed.DisableTwoMonitors != 0;
+  return d;
+}
+
+TColor RandomColor(TRandom& random) {
+  int32_t r = random.Next(256);
+  int32_t g = random.Next(256);
+  int32_t b = random.Next(256);
+  return TColor(r | (g << 8) | (b << 16));
+}
+
+}  // namespace
+
+bool TSSWindow::ReadData(bool configuration) {
+  IMainWindow& form = FPlatform.Windows->MainWindow();
+  try {
+    // 1, 2. The program file, read only; the fixed record and the magic from its end.
+    TPackageReader reader(FStart.ProgramPath);
+    TPackage& package = State.Package;
+    package = TPackage{};
+    package.FilePath = reader.Path();
+    package.FileSize = reader.FileSize();
+    package.Fixed = reader.ReadTail();
+    package.Start = reader.PackageStart();
+
+    // 3. The configuration banner; its failures only cost the picture.
+    if (configuration && package.Fixed.BannerSize > 0 && Hooks.LoadBannerImage) {
+      try {
+        Hooks.LoadBannerImage(reader);
+      } catch (const std::exception&) {
+      }
+    }
+
+    // 4, 5. The texts, then the caption translations.
+    package.Strings = reader.ReadStrings();
+    const auto& strings = package.Strings.Strings;
+    if (Hooks.LoadTranslations) Hooks.LoadTranslations(strings[kStringTranslations]);
+
+    // 6. The user's settings over the package defaults, into the panel's controls.
+    State.Settings = ReadSettings(*FPlatform.Settings, strings[kStringSaverName],
+                                  PackageDefaults(package.Fixed, package.Strings));
+    PanelModel.LoadSettings(State.Settings, int32_t(FPlatform.Windows->Monitors().size()));
+    Timer.SetInterval(State.Settings.Seconds * 1000);
+    State.ApplicationTitle = strings[kStringSaverName];
+    form.SetCaption(strings[kStringSaverName]);
+    WebsiteButtonVisible = !strings[kStringWebPage].empty();
+    PageHidden = {package.Fixed.HideGeneralPage != 0, package.Fixed.HidePositionPage != 0,
+                  package.Fixed.HideEffectsPage != 0, package.Fixed.HideSoundPage != 0,
+                  package.Fixed.HideBehaviorPage != 0};
+
+    // 7. What the slideshow needs.
+    if (!configuration) {
+      TSCFixedSizeInfo& fixed = package.Fixed;
+      State.WindowColor = fixed.BackColor1;
+      if (fixed.RandomColors) {
+        State.WindowColor = RandomColor(FRandom);
+        fixed.BackColor1 = State.WindowColor;
+        fixed.BackColor2 = RandomColor(FRandom);
+      }
+      if (fixed.RandomGradient) fixed.GradientStyle = FRandom.Next(8) + 1;
+      form.SetColor(ColorToPixel(State.WindowColor));
+
+      package.Pictures = reader.ReadPictureEntries();
+      package.Masks = reader.ReadMaskEntries();
+      package.EnterSounds = reader.ReadSoundEntries();
+      if (Hooks.PrepareBackground) Hooks.PrepareBackground();
+      if (Hooks.LoadLogo) Hooks.LoadLogo();
+      package.Music = reader.ReadMusicEntries();
+      if (Hooks.PreparePlaylist) Hooks.PreparePlaylist();
+      State.CurrentMelody = 0;
+    }
+    // 8.
+    reader.Close();
+  } catch (const std::exception&) {
+    // A corrupt package, an unreadable file, a settings value of the wrong type, no memory.
+    ReadFailed();
+    return false;
+  }
+
+  // 9. A presentation ends by Escape alone; the stored settings are not touched.
+  if (State.PresentationMode) {
+    State.Settings.ExitMouseMove = false;
+    State.Settings.ExitMouseButton = false;
+    State.Settings.ExitKeyboard = false;
+    State.Settings.ExitESC = true;
+  }
+  return true;
+}
+
+void TSSWindow::ReadFailed() {
+  SetCursorShown(true);
+  FPlatform.Dialogs->MessageBox(std::string(kPackageMessage), State.ApplicationTitle,
+                                TMessageIcon::Error);
+  FPlatform.Loop->Terminate();
+}
+
+}  // namespace saver

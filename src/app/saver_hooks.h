@@ -1,0 +1,54 @@
+#pragma once
+// Where the subsystems that start-up and close call into plug in: the slideshow window's picture
+// work (background, logo, sequencing, exit logic), the music, the configuration panel and its
+// forms. The program's composition fills them; start-up runs a step only when its subsystem is
+// present, so each subsystem arrives without touching start-up again.
+#include <functional>
+#include <string>
+
+#include "platform/input.h"
+
+namespace saver {
+
+class TPackageReader;
+
+struct TSaverHooks {
+  // --- slideshow window ---
+  // ReadData 7c and 7d: the background bitmap (desktop copy or gradient) and the background picture.
+  std::function<void()> PrepareBackground;
+  // ReadData 7e: the logo.
+  std::function<void()> LoadLogo;
+  // Preview mode: the package's preview picture, stretched over the window.
+  std::function<void()> LoadPreviewImage;
+  // The application-wide message hook of the exit logic.
+  std::function<void(const TInputMessage&)> DeactivateScrSaver;
+  // Creates and shows the second monitor's form.
+  std::function<void()> CreateSecondScreen;
+  // The start of the slideshow: first item, first picture, timer.
+  std::function<void()> StartSlideshow;
+  // Close sequence: stop and free what the slideshow holds; show the exit banner when due.
+  std::function<void()> FreeSlideshow;
+  std::function<void()> DisplayExitBanner;
+
+  // --- music ---
+  // ReadData 7f: the own-playlist choice and "PlayOneRandom" over the music entries.
+  std::function<void()> PreparePlaylist;
+  // The start of the music (a random melody when shuffled, else the current one).
+  std::function<void()> StartMusic;
+  // Close sequence: delete the current built-in melody's work file.
+  std::function<void()> DeleteMelodyFile;
+
+  // --- configuration panel ---
+  // ReadData 3: the configuration banner (the reader is open on the program file).
+  std::function<void(TPackageReader&)> LoadBannerImage;
+  // ReadData 5: the caption translations of text 17 for the section "Screen Saver".
+  std::function<void(const std::string&)> LoadTranslations;
+  // Shapes the panel after ReadData (configuration mode).
+  std::function<void()> ShowConfigPanel;
+  // Start-up 5: the transition preview of the panel.
+  std::function<void()> PrepareTransitionPreview;
+  // Program entry 4: the playlist editor and the About form (only without a running saver).
+  std::function<void()> CreatePanelForms;
+};
+
+}  // namespace saver

@@ -1,0 +1,45 @@
+#include "platform/headless/headless_platform.h"
+
+#include "platform/input.h"
+
+namespace saver {
+
+THeadlessPlatform::THeadlessPlatform(const THeadlessOptions& options)
+    : Clock(options.StartTime),
+      Events(Clock),
+      Loop(Clock, Events),
+      Windows(options.Monitors),
+      WorkFolder(options.WorkFolder.empty()
+                     ? CreatePrivateWorkFolder()
+                     : std::unique_ptr<IWorkFolder>(new TFixedWorkFolder(options.WorkFolder))) {
+  Clock.LinkToLoop(Loop);
+  Events.OnDeliver = [this](const TInputMessage& msg) {
+    if (msg.Msg == WM_MOUSEMOVE) Windows.Cursor = msg.Pos;
+  };
+  FServices.Clock = &Clock;
+  FServices.Loop = &Loop;
+  FServices.Windows = &Windows;
+  FServices.Dialogs = &Dialogs;
+  FServices.Shell = &Shell;
+  FServices.Password = &Password;
+  FServices.Settings = &Settings;
+  FServices.WorkFolder = WorkFolder.get();
+}
+
+THeadlessPlatform::~THeadlessPlatform() { Events.OnDeliver = nullptr; }
+
+void THeadlessPlatform::MoveMouse(uint64_t at, TPoint to) {
+  Events.Script(at, TInputMessage{WM_MOUSEMOVE, 0, to});
+}
+
+void THeadlessPlatform::PressKey(uint64_t at, uint32_t key) {
+  Events.Script(at, TInputMessage{WM_KEYDOWN, key, Windows.Cursor});
+  Events.Script(at + 10, TInputMessage{WM_KEYUP, key, Windows.Cursor});
+}
+
+void THeadlessPlatform::Click(uint64_t at, uint32_t downMsg) {
+  Events.Script(at, TInputMessage{downMsg, 0, Windows.Cursor});
+  Events.Script(at + 10, TInputMessage{downMsg + 1, 0, Windows.Cursor});
+}
+
+}  // namespace saver

@@ -1,0 +1,50 @@
+#pragma once
+// The headless back end assembled: a virtual clock and loop, bitmap windows, recorded dialogs and
+// shell, an in-memory settings store and a work folder chosen by the caller. Whole-program tests
+// and saverkit run the real core on it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_events.h"
+#include "platform/headless/headless_windows.h"
+#include "platform/headless/memory_settings_store.h"
+#include "platform/message_loop.h"
+#include "platform/platform.h"
+#include "platform/work_folder.h"
+
+namespace saver {
+
+struct THeadlessOptions {
+  std::vector<TRect> Monitors{TRect{0, 0, 1024, 768}};
+  std::string WorkFolder;  // empty: the user's private work folder
+  uint64_t StartTime = 1000;
+};
+
+class THeadlessPlatform {
+ public:
+  explicit THeadlessPlatform(const THeadlessOptions& options = {});
+  ~THeadlessPlatform();
+
+  TPlatform& Services() { return FServices; }
+  THeadlessClock Clock;
+  THeadlessEvents Events;
+  TMessageLoop Loop;
+  THeadlessWindowServices Windows;
+  THeadlessDialogs Dialogs;
+  THeadlessShell Shell;
+  THeadlessPassword Password;
+  TMemorySettingsStore Settings;
+  std::unique_ptr<IWorkFolder> WorkFolder;
+
+  // Queues input at a virtual time: a mouse move also moves the cursor when it is delivered.
+  void MoveMouse(uint64_t at, TPoint to);
+  void PressKey(uint64_t at, uint32_t key);  // key down, then key up 10 ms later
+  void Click(uint64_t at, uint32_t downMsg = 0x0201);
+
+ private:
+  TPlatform FServices;
+};
+
+}  // namespace saver
