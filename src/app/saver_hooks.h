@@ -3,6 +3,7 @@
 // work (background, logo, sequencing, exit logic), the music, the configuration panel and its
 // forms. The program's composition fills them; start-up runs a step only when its subsystem is
 // present, so each subsystem arrives without touching start-up again.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,7 +31,15 @@ struct TSaverHooks {
   std::function<void()> FreeSlideshow;
   std::function<void()> DisplayExitBanner;
 
+  // F2: makes the current picture the desktop wallpaper.
+  std::function<void()> SetCurrentImageAsWallpaper;
+
   // --- music ---
+  // The enter sound of a picture (index into the enter-sound directory).
+  std::function<void(int32_t)> LoadEnterSound;
+  // The finish of the saver: the media players (video, music, enter sound) stopped and closed,
+  // and their work files deleted.
+  std::function<void()> StopMedia;
   // ReadData 7f: the own-playlist choice and "PlayOneRandom" over the music entries.
   std::function<void()> PreparePlaylist;
   // The start of the music (a random melody when shuffled, else the current one).

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/saver_hooks.h"
+#include "pictures/gif_animation.h"
 #include "app/screen_saver.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "settings/settings_panel_model.h"
 #include "slideshow/saver_state.h"
 
@@ -78,6 +80,70 @@ class TSSWindow {
   TPoint ReferencePoint;
   std::string ExitLink;
   bool Closed() const { return FClosed; }
+
+  // ---- Image loading and fitting (src/slideshow/load_image.cpp, background.cpp, fitting.cpp) ----
+  void PrepareBackground();
+  void DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
+                             const TBitmap32& picture);
+  void LoadImage(int32_t index, bool desktopStart);
+  // The target rectangle of a w x h picture in a W x H frame by size mode (draws from Random).
+  TRect TargetRect(int32_t mode, int32_t frameW, int32_t frameH, int32_t w, int32_t h);
+  // The surface that receives pictures on the primary monitor, and the second monitor's.
+  ISurface& MainSurface();
+  ISurface* SecondSurface();
+  std::unique_ptr<IForm> SecondScreen;
+  bool NextOnPrimary = false;
+  ISurface* DisplaySurface = nullptr;  // the surface of the latest picture (DisplayBitmap)
+  TBitmap32 BackgroundBitmap;
+  std::unique_ptr<TBitmap32> BackgroundPicture;
+  TBitmap32 DecodedPicture;
+  std::unique_ptr<TBitmap32> CurrentMask;
+  TBitmap32 GifBackground;
+  TRect PictureRect;
+  bool IsGifItem = false;
+  int32_t CurrentPicture = -1;
+  int32_t CurrentItem = -1;
+  bool FlashShowing = false;
+  bool VideoPlaying = false;
+
+  // ---- Sequencing and timing (src/slideshow/sequencing.cpp) ----
+  void StartSlideshow();
+  void TimerTimer();
+  void ChooseNextCounter();
+  void RestartTimer();
+  int32_t RandomEffect(const std::string& selection);
+  int32_t ItemCounter = -1;
+  int32_t PreviousCounter = -1;
+  std::vector<int32_t> ItemOrder;
+  bool GoBack = false;
+  bool PresentationPlaying = true;
+
+  // ---- Animated GIF (src/slideshow/gif_items.cpp) ----
+  void LoadGif();
+  void AnimateGif();
+  void StopGif();
+  void GifTimerTimer();
+  void CloseAndStopFlash();
+  std::unique_ptr<TGifAnimation> Gif;
+  int32_t GifFrameIndex = 0;
+  std::string GifFileName;
+
+  // ---- Mask and logo overlays (src/slideshow/overlays.cpp) ----
+  void LoadMask(int32_t index, TBitmap32& target);
+  void LoadLogo();
+  void DrawLogo(TBitmap32& frame);
+  void DrawItemCaption(int32_t index, TBitmap32& frame);
+  void DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
+                       TColor boxColor, const std::string& fontName, int32_t size,
+                       int32_t style, int32_t anchor, int32_t mx, int32_t my, bool transparent,
+                       bool multiLine, bool shadow);
+  TBitmap32 LogoBitmap;
+
+  // ---- Exit conditions and shutdown (src/slideshow/exit.cpp) ----
+  void DeactivateScrSaver(const TInputMessage& msg);
+  void FinishScreenSaver(bool exit);
+  void DisplayExitBanner();
+  bool ExitBannerShown = false;
 
   TPlatform& Platform() { return FPlatform; }
   TRandom& Random() { return FRandom; }

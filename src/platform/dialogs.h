@@ -3,6 +3,8 @@
 // exit banner window). Main thread only.
 #include <string>
 
+#include "draw/bitmap32.h"
+
 namespace saver {
 
 enum class TMessageIcon { None, Information, Warning, Error };
@@ -13,6 +15,11 @@ class IDialogs {
   // A modal message box with an OK button. `text` and `caption` are 8-bit package text.
   virtual void MessageBox(const std::string& text, const std::string& caption,
                           TMessageIcon icon) = 0;
+  // The exit banner: a borderless window exactly the picture's size, centred on the screen, with a
+  // close glyph (21 x 21, 8 pixels from the top and right edges, hint "Close"), shown modally.
+  // `linked`: the picture shows the hand cursor. Returns true when the picture was clicked (the
+  // caller then opens the banner's address), false when the window was closed otherwise.
+  virtual bool ShowExitBanner(const TBitmap32& picture, bool linked) = 0;
 };
 
 }  // namespace saver

@@ -133,7 +133,15 @@ class THeadlessDialogs : public IDialogs {
   void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override {
     Shown.push_back({text, caption, icon});
   }
+  bool ShowExitBanner(const TBitmap32& picture, bool linked) override {
+    ExitBanners.push_back(picture);
+    ExitBannerLinked.push_back(linked);
+    return ClickExitBanner;
+  }
   std::vector<TRecordedMessageBox> Shown;
+  std::vector<TBitmap32> ExitBanners;
+  std::vector<bool> ExitBannerLinked;
+  bool ClickExitBanner = false;  // how the user leaves the next banners
 };
 
 class THeadlessShell : public IShell {

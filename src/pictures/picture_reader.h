@@ -1,0 +1,46 @@
+#pragma once
+// The picture readers, chosen by file extension (compared without regard to case):
+//   bmp, rle, dib: Windows bitmaps (1, 4, 8, 16, 24, 32 bits; RLE4 and RLE8 compressed)
+//   ico: icons (the largest image)
+//   jpg, jpeg, jpe, jfif: JPEG (libjpeg-turbo)
+//   png: PNG (libpng)
+//   tif, tiff, fax: TIFF (libtiff)
+//   gif: GIF, first frame (giflib; TGifAnimation gives every frame)
+// Any failure (unknown extension, missing, corrupt or truncated file) throws TPictureError: the
+// caller skips the item. A reader never crashes or hangs on bad data.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "draw/bitmap32.h"
+
+namespace saver {
+
+class TPictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TPictureSize {
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// True when some reader takes files of this extension (with or without the dot).
+bool IsPictureExtension(const std::string& ext);
+
+// Decodes the whole picture at full size. Pixels carry the picture's alpha (opaque where the
+// format has none).
+TBitmap32 LoadPicture(const std::string& path);
+
+// The picture's full size as its header gives it, without decoding the pixels.
+TPictureSize ReadPictureSize(const std::string& path);
+
+// Decodes for display in a target of at most `targetWidth` x `targetHeight`: a reader that can
+// decode at a reduced scale (JPEG's DCT scaling by 1/2, 1/4, 1/8) does so when the picture will be
+// shrunk at least that much; others decode at full size. `fullSize` receives the header's size,
+// which every geometry must be computed from.
+TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
+                               TPictureSize& fullSize);
+
+}  // namespace saver
