@@ -96,8 +96,8 @@ bool TSSWindow::ReadData(bool configuration) {
       package.Pictures = reader.ReadPictureEntries();
       package.Masks = reader.ReadMaskEntries();
       package.EnterSounds = reader.ReadSoundEntries();
-      if (Hooks.PrepareBackground) Hooks.PrepareBackground();
-      if (Hooks.LoadLogo) Hooks.LoadLogo();
+      PrepareBackground();
+      LoadLogo();
       package.Music = reader.ReadMusicEntries();
       if (Hooks.PreparePlaylist) Hooks.PreparePlaylist();
       State.CurrentMelody = 0;

@@ -14,23 +14,10 @@ namespace saver {
 class TPackageReader;
 
 struct TSaverHooks {
-  // --- slideshow window ---
-  // ReadData 7c and 7d: the background bitmap (desktop copy or gradient) and the background picture.
-  std::function<void()> PrepareBackground;
-  // ReadData 7e: the logo.
-  std::function<void()> LoadLogo;
-  // Preview mode: the package's preview picture, stretched over the window.
-  std::function<void()> LoadPreviewImage;
-  // The application-wide message hook of the exit logic.
-  std::function<void(const TInputMessage&)> DeactivateScrSaver;
-  // Creates and shows the second monitor's form.
-  std::function<void()> CreateSecondScreen;
-  // The start of the slideshow: first item, first picture, timer.
-  std::function<void()> StartSlideshow;
-  // Close sequence: stop and free what the slideshow holds; show the exit banner when due.
-  std::function<void()> FreeSlideshow;
-  std::function<void()> DisplayExitBanner;
-
+  // Presentation controls: the panel shown on a mouse move, and a left click outside the panel
+  // (which moves on to the next item).
+  std::function<void()> ShowPresentationPanel;
+  std::function<void(TPoint)> PresentationClick;
   // F2: makes the current picture the desktop wallpaper.
   std::function<void()> SetCurrentImageAsWallpaper;
 

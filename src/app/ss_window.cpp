@@ -5,6 +5,7 @@
 
 #include "draw/colour.h"
 #include "package/item_access.h"
+#include "pictures/picture_reader.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/message_loop.h"
@@ -41,6 +42,8 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.SetCaption(kDefaultApplicationTitle);
   form.SetColor(kBlack32);
   form.OnClose = [this] { FormClose(); };
+  Timer.OnTimer = [this] { TimerTimer(); };
+  GifTimer.OnTimer = [this] { GifTimerTimer(); };
 }
 
 TSSWindow::~TSSWindow() {
@@ -80,7 +83,7 @@ void TSSWindow::FormCreate() {
     FirstPicture = true;
     if (State.PreviewMode) {
       form.SetColor(kBlack32);
-      if (Hooks.LoadPreviewImage) Hooks.LoadPreviewImage();
+      LoadPreviewImage();
       return;
     }
     FRandom.SetSeed(FPlatform.Clock->TickCount());
@@ -94,17 +97,45 @@ void TSSWindow::FormCreate() {
     }
     // A package carrying the Flash control: no control exists on this platform, so none is
     // created and Flash items are skipped like pictures that cannot be decoded.
-    if (Hooks.DeactivateScrSaver) {
-      FPlatform.Loop->SetHook([this](const TInputMessage& msg) { Hooks.DeactivateScrSaver(msg); });
-      FHookInstalled = true;
+    FPlatform.Loop->SetHook([this](const TInputMessage& msg) { DeactivateScrSaver(msg); });
+    FHookInstalled = true;
+    std::vector<TRect> monitors = FPlatform.Windows->Monitors();
+    State.UseSecondScreen = monitors.size() > 1 && !State.Settings.DisableTwoMonitors;
+    if (State.UseSecondScreen) {
+      SecondScreen = FPlatform.Windows->CreateForm(monitors[1]);
+      SecondScreen->Surface().SetSize(monitors[1].Width(), monitors[1].Height());
+      SecondScreen->Show();
     }
-    State.UseSecondScreen =
-        FPlatform.Windows->Monitors().size() > 1 && !State.Settings.DisableTwoMonitors;
-    if (State.UseSecondScreen && Hooks.CreateSecondScreen) Hooks.CreateSecondScreen();
     if (!State.Settings.Mute && Hooks.StartMusic) Hooks.StartMusic();
-    if (Hooks.StartSlideshow) Hooks.StartSlideshow();
+    StartSlideshow();
   } else {
     if (Hooks.PrepareTransitionPreview) Hooks.PrepareTransitionPreview();
+  }
+}
+
+void TSSWindow::LoadPreviewImage() {
+  // The preview needs nothing of the package but its preview picture: the tail is read as at
+  // start, and a missing or damaged package leaves the window black.
+  if (!FPlatform.WorkFolder) return;
+  try {
+    TPackage package = ReadPackageTail(FStart.ProgramPath);
+    if (package.Fixed.PreviewSize <= 0) return;
+    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFilePreview);
+    ExtractItem(package, PreviewSource(package), path);
+    TBitmap32 picture;
+    try {
+      picture = LoadPicture(path);
+    } catch (...) {
+      std::remove(path.c_str());
+      throw;
+    }
+    std::remove(path.c_str());
+    ISurface& surface = FPlatform.Windows->MainWindow().Surface();
+    TRect area = FPlatform.Windows->MainWindow().Bounds();
+    surface.SetSize(area.Width(), area.Height());
+    surface.Bitmap().DrawScaled(surface.Bitmap().BoundsRect(), picture.BoundsRect(), picture);
+    surface.Repaint();
+  } catch (...) {
   }
 }
 
@@ -186,14 +217,17 @@ void TSSWindow::FormClose() {
 
   // 6.
   if (fullScreenRan) {
-    if (Hooks.FreeSlideshow) {
-      try {
-        Hooks.FreeSlideshow();
-      } catch (...) {
-      }
-    }
-    if (State.Package.Fixed.ExitBannerPackedSize > 0 && !TransRunning && Hooks.DisplayExitBanner)
-      Hooks.DisplayExitBanner();
+    StopGif();
+    BackgroundBitmap = TBitmap32();
+    GifBackground = TBitmap32();
+    BackgroundPicture.reset();
+    LogoBitmap = TBitmap32();
+    DecodedPicture = TBitmap32();
+    CurrentMask.reset();
+    SecondScreen.reset();
+    State.Package.Pictures.clear();
+    if (!State.PreviewMode && State.Package.Fixed.ExitBannerPackedSize > 0 && !TransRunning)
+      DisplayExitBanner();
   }
   // Closing the main form ends the program.
   FPlatform.Loop->Terminate();

@@ -81,6 +81,9 @@ class TSSWindow {
   std::string ExitLink;
   bool Closed() const { return FClosed; }
 
+  // Preview mode: the package's preview picture, stretched over the window.
+  void LoadPreviewImage();
+
   // ---- Image loading and fitting (src/slideshow/load_image.cpp, background.cpp, fitting.cpp) ----
   void PrepareBackground();
   void DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,

@@ -80,13 +80,9 @@ TEST(ModeLetterTest, HandleArgumentIsDecimalOrHex) {
 
 TEST_F(StartupTest, FullScreenReadsThePackageAndShapesTheWindow) {
   std::vector<std::string> calls;
-  hooks.PrepareBackground = [&] { calls.push_back("background"); };
-  hooks.LoadLogo = [&] { calls.push_back("logo"); };
   hooks.PreparePlaylist = [&] { calls.push_back("playlist"); };
-  hooks.StartMusic = [&] { calls.push_back("music"); };
-  hooks.DeactivateScrSaver = [&](const TInputMessage&) {};
-  hooks.StartSlideshow = [&] {
-    calls.push_back("slideshow");
+  hooks.StartMusic = [&] {
+    calls.push_back("music");
     auto& main = platform->Windows.Main();
     EXPECT_EQ(main.Shape(), TWindowShape::FullScreen);
     EXPECT_TRUE(main.Borderless);
@@ -101,7 +97,7 @@ TEST_F(StartupTest, FullScreenReadsThePackageAndShapesTheWindow) {
   };
   Run(Build(), {"/s"});
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
-  EXPECT_EQ(calls, (std::vector<std::string>{"background", "logo", "playlist", "music", "slideshow"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"playlist", "music"}));
   // Leaving undoes the system-wide changes.
   EXPECT_FALSE(platform->Windows.ScreenSaverRunning);
   EXPECT_GE(platform->Windows.CursorShowCount, 0);
@@ -110,7 +106,7 @@ TEST_F(StartupTest, FullScreenReadsThePackageAndShapesTheWindow) {
 TEST_F(StartupTest, AFileWithoutAPackageStopsWithThePackageMessage) {
   for (std::vector<std::string> args : {std::vector<std::string>{"/s"}, {"/c"}, {}}) {
     bool slideshow = false;
-    hooks.StartSlideshow = [&] { slideshow = true; };
+    hooks.StartMusic = [&] { slideshow = true; };
     Run(player, args);
     ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
     EXPECT_EQ(platform->Dialogs.Shown[0].Text, std::string(kPackageMessage));
@@ -142,10 +138,17 @@ TEST_F(StartupTest, StoredSettingsOverrideThePackageDefaults) {
   THeadlessPlatform p(options);
   p.Services().Settings = &store;
   TRandom random(1);
-  TSSWindow window(p.Services(), TStartInfo{Build().string(), "saver.scr", {"/s"}}, random);
+  std::string effectRead;
+  TSSWindow* self = nullptr;
+  hooks.StartMusic = [&] { effectRead = self->State.Settings.Effect; };
+  TSSWindow window(p.Services(), TStartInfo{Build().string(), "saver.scr", {"/s"}}, random, hooks);
+  self = &window;
   window.FormCreate();
   EXPECT_EQ(window.State.Settings.Seconds, 12);
-  EXPECT_EQ(window.State.Settings.Effect, std::string("\x01\x05\x78", 3));
+  // Read from the package's text 16; the slideshow then clears it in memory, having no pictures
+  // to change between.
+  EXPECT_EQ(effectRead, std::string("\x01\x05\x78", 3));
+  EXPECT_EQ(window.State.Settings.Effect, "");
   EXPECT_EQ(window.Timer.Interval(), 12000);
 }
 
@@ -160,7 +163,7 @@ TEST_F(StartupTest, AValueOfTheWrongTypeFailsReading) {
 TEST_F(StartupTest, PresentationWithoutPermissionEndsSilently) {
   manifest.Fixed.AllowExe = 0;
   bool slideshow = false;
-  hooks.StartSlideshow = [&] { slideshow = true; };
+  hooks.StartMusic = [&] { slideshow = true; };
   Run(Build(), {"/c"}, "/usr/local/bin/Show.EXE");
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
   EXPECT_FALSE(slideshow);
@@ -193,15 +196,13 @@ TEST_F(StartupTest, PresentationIgnoresTheCommandLineAndEndsByEscapeOnly) {
 
 TEST_F(StartupTest, PreviewParentsIntoTheHostAndReadsNoSettings) {
   store.OpenKey(SettingsKeyPath("My Screen Saver"), true)->WriteString("Seconds", "ten");
-  bool preview = false, slideshow = false;
-  hooks.LoadPreviewImage = [&] { preview = true; };
-  hooks.StartSlideshow = [&] { slideshow = true; };
+  bool music = false;
+  hooks.StartMusic = [&] { music = true; };
   Run(Build(), {"/p", "1234"});
   EXPECT_EQ(platform->Windows.Main().Shape(), TWindowShape::Preview);
   EXPECT_EQ(platform->Windows.Main().PreviewParent, 1234u);
   EXPECT_EQ(platform->Windows.Main().Bounds(), (TRect{0, 0, 152, 112}));
-  EXPECT_TRUE(preview);
-  EXPECT_FALSE(slideshow);
+  EXPECT_FALSE(music);
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
 }
 

@@ -1,0 +1,97 @@
+#include "pictures/picture_reader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "pictures/codecs.h"
+#include "pictures/gif_animation.h"
+
+namespace saver {
+
+namespace {
+
+std::string LowerExtension(const std::string& pathOrExt) {
+  size_t dot = pathOrExt.find_last_of('.');
+  size_t slash = pathOrExt.find_last_of("/\\");
+  std::string ext = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                        ? pathOrExt
+                        : pathOrExt.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+enum class TFormat { Unknown, Bmp, Ico, Jpeg, Png, Tiff, Gif };
+
+TFormat FormatOf(const std::string& pathOrExt) {
+  std::string ext = LowerExtension(pathOrExt);
+  if (ext == "bmp" || ext == "rle" || ext == "dib") return TFormat::Bmp;
+  if (ext == "ico") return TFormat::Ico;
+  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return TFormat::Jpeg;
+  if (ext == "png") return TFormat::Png;
+  if (ext == "tif" || ext == "tiff" || ext == "fax") return TFormat::Tiff;
+  if (ext == "gif") return TFormat::Gif;
+  return TFormat::Unknown;
+}
+
+TBitmap32 GifFirstFrame(const std::string& path) {
+  TGifAnimation gif(path);
+  return gif.Frame(0);
+}
+
+}  // namespace
+
+bool IsPictureExtension(const std::string& ext) {
+  std::string e = ext;
+  if (!e.empty() && e[0] == '.') e = e.substr(1);
+  return FormatOf("x." + e) != TFormat::Unknown;
+}
+
+TBitmap32 LoadPicture(const std::string& path) {
+  TPictureSize full;
+  return LoadPictureForTarget(path, 0, 0, full);
+}
+
+TPictureSize ReadPictureSize(const std::string& path) {
+  switch (FormatOf(path)) {
+    case TFormat::Jpeg:
+      return ReadJpegSize(path);
+    case TFormat::Gif: {
+      TGifAnimation gif(path);
+      return TPictureSize{gif.Width(), gif.Height()};
+    }
+    default: {
+      TBitmap32 b = LoadPicture(path);
+      return TPictureSize{b.Width(), b.Height()};
+    }
+  }
+}
+
+TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
+                               TPictureSize& fullSize) {
+  TBitmap32 result;
+  switch (FormatOf(path)) {
+    case TFormat::Jpeg:
+      return LoadJpeg(path, targetWidth, targetHeight, fullSize);
+    case TFormat::Png:
+      result = LoadPngPicture(path);
+      break;
+    case TFormat::Gif:
+      result = GifFirstFrame(path);
+      break;
+    case TFormat::Bmp:
+      result = LoadBmp(path);
+      break;
+    case TFormat::Ico:
+      result = LoadIco(path);
+      break;
+    case TFormat::Tiff:
+      result = LoadTiff(path);
+      break;
+    case TFormat::Unknown:
+      throw TPictureError("no picture reader for " + path);
+  }
+  fullSize = TPictureSize{result.Width(), result.Height()};
+  return result;
+}
+
+}  // namespace saver

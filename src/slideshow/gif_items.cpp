@@ -1,0 +1,65 @@
+// Animated GIF items: the frames after the first are drawn by GifTimer over the item's background
+// into the picture's rectangle, once the picture is on screen.
+#include "app/ss_window.h"
+#include "draw/bitmap_helpers.h"
+#include "pictures/picture_reader.h"
+#include "platform/window.h"
+
+namespace saver {
+
+void TSSWindow::LoadGif() {
+  StopGif();
+  Gif = std::make_unique<TGifAnimation>(GifFileName);
+}
+
+void TSSWindow::AnimateGif() {
+  if (Gif && Gif->FrameCount() > 1) {
+    GifTimer.SetInterval(1);
+    GifTimer.SetEnabled(true);
+  }
+}
+
+void TSSWindow::StopGif() {
+  GifTimer.SetEnabled(false);
+  Gif.reset();
+}
+
+void TSSWindow::GifTimerTimer() {
+  GifTimer.SetEnabled(false);
+  if (!Gif || Gif->FrameCount() == 0) return;
+  try {
+    TBitmap32 frame = Gif->Frame(GifFrameIndex);
+    frame.ResetAlpha(255);
+    frame.DrawMode = TDrawMode::dmOpaque;
+    int64_t transparent = Gif->TransparentColor(GifFrameIndex);
+    if (Gif->Transparent()) {
+      if (transparent >= 0)
+        ReplaceColour(frame, TColor32(transparent) | 0xFF000000u, State.Package.Fixed.BackColor1);
+      frame.DrawMode = TDrawMode::dmBlend;
+    }
+    TBitmap32 layer = GifBackground;
+    layer.DrawScaled(PictureRect, frame.BoundsRect(), frame);
+    if (DisplaySurface) {
+      TBitmap32& target = DisplaySurface->Bitmap();
+      target.Draw(0, 0, layer);
+      DisplaySurface->Repaint();
+    }
+  } catch (...) {
+    // A frame that cannot be drawn is skipped; the next one is still scheduled.
+  }
+  ++GifFrameIndex;
+  if (GifFrameIndex == Gif->FrameCount() && Gif->Loops()) GifFrameIndex = 0;
+  if (GifFrameIndex != Gif->FrameCount()) {
+    GifTimer.SetInterval(Gif->Delay(GifFrameIndex));
+    GifTimer.SetEnabled(true);
+  }
+}
+
+void TSSWindow::CloseAndStopFlash() {
+  // No Flash player exists on this platform, so a Flash item never reaches the screen; the state
+  // is reset all the same.
+  FlashShowing = false;
+  FlashTimer.SetEnabled(false);
+}
+
+}  // namespace saver

@@ -1,0 +1,166 @@
+// LoadImage: one item of the package onto the screen. A still picture (or a GIF's first frame) is
+// decoded, fitted by its size mode, composed with its mask over the background with the logo and
+// its caption, and handed to the transition engine.
+#include <cstdio>
+
+#include "app/ss_window.h"
+#include "draw/bitmap_helpers.h"
+#include "package/item_access.h"
+#include "pictures/picture_reader.h"
+#include "platform/message_loop.h"
+#include "platform/window.h"
+#include "platform/work_folder.h"
+#include "slideshow/fitting.h"
+#include "transitions/trans_thread.h"
+
+namespace saver {
+
+void RefreshBackground(TSSWindow& window);
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return s;
+}
+
+bool IsFlash(const std::string& ext) {
+  std::string u = Upper(ext);
+  return u == ".SWF" || u == ".FLA";
+}
+
+bool IsVideo(const std::string& ext) {
+  std::string u = Upper(ext);
+  return u == ".ASF" || u == ".WMV" || u == ".AVI" || u == ".MPEG" || u == ".MPG";
+}
+
+}  // namespace
+
+ISurface& TSSWindow::MainSurface() { return FPlatform.Windows->MainWindow().Surface(); }
+
+ISurface* TSSWindow::SecondSurface() { return SecondScreen ? &SecondScreen->Surface() : nullptr; }
+
+void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
+  const std::vector<TSCPictureEntry>& pictures = State.Package.Pictures;
+  // 1. A new background for every item, when the package asks for it.
+  RefreshBackground(*this);
+  // 2.
+  IsGifItem = index >= 0 && size_t(index) < pictures.size() &&
+              Upper(pictures[size_t(index)].Ext) == ".GIF";
+  std::string workFile;
+  try {
+    // 3. The frame, the size of the window's client area, over the background.
+    TRect client = FPlatform.Windows->MainWindow().Bounds();
+    const int32_t W = client.Width(), H = client.Height();
+    TBitmap32 frame(W, H);
+    frame.Clear(kBlack32);
+    frame.Draw(0, 0, BackgroundBitmap);
+    // 4. A GIF's later frames are laid over its own copy of the background, logo and caption.
+    if (IsGifItem) {
+      GifBackground = BackgroundBitmap;
+      DrawLogo(GifBackground);
+      DrawItemCaption(index, GifBackground);
+    }
+    // 5. The desktop as the first picture.
+    if (desktopStart) {
+      FPlatform.Windows->CaptureDesktop(TRect{0, 0, W, H}, frame);
+      MainSurface().Bitmap().Draw(0, 0, frame);
+    }
+    // 6.
+    if (index >= 0 && size_t(index) < pictures.size()) {
+      const TSCPictureEntry& entry = pictures[size_t(index)];
+      // 7.
+      FlashShowing = false;
+      StopGif();
+      const int32_t sizeMode = entry.SizeMode == -1 ? State.Settings.Stretch : entry.SizeMode;
+      if (FPlatform.WorkFolder) workFile = GetWorkFolder(*FPlatform.WorkFolder) + PictureFileName(entry);
+      ExtractItem(State.Package, PictureSource(State.Package, entry), workFile);
+      // 8. Flash movies and videos need a player this platform does not offer yet: the item is
+      // skipped like a picture that cannot be decoded.
+      if (IsFlash(entry.Ext) || IsVideo(entry.Ext))
+        throw TPictureError("no player for " + entry.Ext);
+      // 9.
+      if (!desktopStart) {
+        DecodedPicture = TBitmap32();
+        CurrentMask.reset();
+        TPictureSize full;
+        if (IsGifItem) {
+          GifFileName = workFile;
+          GifFrameIndex = 0;
+          LoadGif();
+          full = TPictureSize{Gif->Width(), Gif->Height()};
+          DecodedPicture = Gif->Frame(0);
+          DecodedPicture.ResetAlpha(255);
+          int64_t transparent = Gif->TransparentColor(0);
+          if (Gif->Transparent() && transparent >= 0)
+            ReplaceColour(DecodedPicture, TColor32(transparent) | 0xFF000000u,
+                          State.Package.Fixed.BackColor1);
+        } else {
+          // A picture that will be shrunk a lot decodes at a reduced scale where the reader can;
+          // the geometry below always uses the header's full size.
+          DecodedPicture = LoadPictureForTarget(workFile, W, H, full);
+        }
+        ApplyPictureFlags(DecodedPicture, uint8_t(entry.PictureFlags));
+        if (entry.MaskIndex >= 0) {
+          CurrentMask = std::make_unique<TBitmap32>();
+          LoadMask(entry.MaskIndex, *CurrentMask);
+        }
+        TRect target = TargetRect(sizeMode, W, H, full.Width, full.Height);
+        ComposePicture(DecodedPicture, frame, target, !IsGifItem, CurrentMask.get());
+        PictureRect = target;
+        CurrentPicture = CurrentItem = index;
+        DrawLogo(frame);
+        DrawItemCaption(index, frame);
+        // 9.10 The surface: alternately the primary and the second monitor when there is one.
+        if (!State.UseSecondScreen || !SecondSurface()) NextOnPrimary = true;
+        else NextOnPrimary = !NextOnPrimary;
+        DisplaySurface = NextOnPrimary ? &MainSurface() : SecondSurface();
+        DisplaySurface->Bitmap().Draw(0, 0, frame);
+      }
+      // 10. The enter sound.
+      if (entry.EnterSoundIndex >= 0 && !State.Settings.Mute && CurrentPicture >= 0 &&
+          Hooks.LoadEnterSound)
+        Hooks.LoadEnterSound(pictures[size_t(CurrentPicture)].EnterSoundIndex);
+    } else if (index >= 0) {
+      throw TPictureError("no such item");
+    }
+    if (index >= 0) {
+      if (FirstPicture) {
+        // 11. The first picture appears at once.
+        ISurface& main = MainSurface();
+        main.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
+        main.CanvasChanged(TRect{0, 0, W, H});
+        if (State.UseSecondScreen && SecondSurface()) {
+          ISurface& second = *SecondSurface();
+          second.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
+          second.Bitmap().Draw(0, 0, frame);
+          second.CanvasChanged(TRect{0, 0, W, H});
+        }
+        AnimateGif();
+      } else {
+        // 12, 13. A transition, with the item's own selection and speed when it has a speed.
+        std::string selection = State.Settings.Effect;
+        int32_t speed = State.Settings.EffectSpeed;
+        const TSCPictureEntry& current = pictures[size_t(CurrentPicture)];
+        if (current.ItemEffectSpeed != -1) {
+          selection = current.EffectSelection;
+          speed = current.ItemEffectSpeed;
+        }
+        int32_t effect = RandomEffect(selection);
+        TTransEnvironment env{FPlatform.Loop, FPlatform.Clock, &FRandom};
+        StartTransition(env, DisplaySurface ? *DisplaySurface : MainSurface(), frame, effect, 9,
+                        StepCountFor(speed, W), [this] { RestartTimer(); });
+        if (TransThread.load() == nullptr) AnimateGif();
+      }
+      // 14, 15.
+      if (!workFile.empty()) std::remove(workFile.c_str());
+      FirstPicture = false;
+    }
+  } catch (...) {
+    // The item is skipped: nothing more is drawn and no transition starts; the previous picture
+    // stays. Its work file goes at once.
+    if (!workFile.empty()) std::remove(workFile.c_str());
+  }
+}
+
+}  // namespace saver
