@@ -1,0 +1,109 @@
+// Fitting pictures into the frame: the worked cases of every size mode.
+#include <gtest/gtest.h>
+
+#include "app/ss_window.h"
+#include "platform/headless/headless_platform.h"
+#include "slideshow/fitting.h"
+
+namespace saver {
+namespace {
+
+TEST(FitRectTest, WorkedCases) {
+  struct Case {
+    int32_t aw, ah, pw, ph;
+    TRect expected;
+  };
+  const std::vector<Case> cases = {
+      {800, 600, 333, 250, {0, 0, 799, 600}},        // 799.2 rounds to 799
+      {1024, 768, 2048, 1024, {0, 128, 1024, 640}},  // wider than the area
+      {1024, 768, 0, 10, {0, 0, 1024, 768}},         // a zero gives the whole area
+      {100, 100, 50, 100, {25, 0, 75, 100}},
+      {10, 10, 4, 5, {1, 0, 9, 10}},                 // 8 exactly
+      {10, 4, 5, 2, {0, 0, 10, 4}},                  // equal ratios take the width branch
+      {7, 7, 2, 1, {0, 1, 7, 5}},                    // 3.5 rounds to the even 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.aw << "x" << c.ah << " " << c.pw << "x" << c.ph);
+    EXPECT_EQ(FitRect(c.aw, c.ah, c.pw, c.ph), c.expected);
+  }
+}
+
+struct WindowFixture : ::testing::Test {
+  THeadlessPlatform platform;
+  TRandom random{7};
+  TSSWindow window{platform.Services(), TStartInfo{}, random};
+};
+
+TEST_F(WindowFixture, TargetRectBySizeMode) {
+  struct Case {
+    int32_t mode, W, H, w, h;
+    TRect expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 1024, 768, 400, 300, {0, 0, 1024, 768}},     // equal ratios: the second branch
+      {0, 1280, 1024, 333, 500, {300, 0, 980, 1024}},  // S = 681, two halves of 340
+      {1, 1024, 768, 10, 10, {0, 0, 1024, 768}},
+      {2, 1024, 768, 1000, 500, {12, 134, 1012, 634}},
+      {4, 1024, 768, 1000, 500, {12, 134, 1012, 634}},  // not too big: centred
+      {4, 1024, 768, 2048, 1024, {0, 128, 1024, 640}},  // too big: fitted
+      {3, 1024, 768, 1024, 768, {0, 0, 1024, 768}},     // Random(0) is 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+    EXPECT_EQ(window.TargetRect(c.mode, c.W, c.H, c.w, c.h), c.expected);
+  }
+}
+
+TEST_F(WindowFixture, RandomPositionsStayInTheirRanges) {
+  for (int i = 0; i < 200; ++i) {
+    // Mode 3, smaller picture: anywhere inside.
+    TRect r = window.TargetRect(3, 100, 80, 30, 20);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_LT(r.Left, 70);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LT(r.Top, 60);
+    EXPECT_EQ(r.Width(), 30);
+    // Mode 3, larger picture: a random part of it.
+    r = window.TargetRect(3, 100, 80, 130, 90);
+    EXPECT_LE(r.Left, 0);
+    EXPECT_GT(r.Left, -30);
+    EXPECT_LE(r.Top, 0);
+    EXPECT_GT(r.Top, -10);
+    // Mode 5, too big: fitted, then moved at random within twice its margin.
+    r = window.TargetRect(5, 100, 80, 200, 80);
+    EXPECT_EQ(r.Width(), 100);
+    EXPECT_EQ(r.Height(), 40);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LT(r.Top, 40);
+    // Any other mode: fitted, then moved the same way.
+    r = window.TargetRect(9, 100, 80, 40, 80);
+    EXPECT_EQ(r.Width(), 40);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_LT(r.Left, 60);
+  }
+}
+
+TEST(ComposePictureTest, MaskGivesOpacityAndTheBackgroundStaysOutside) {
+  TBitmap32 frame(8, 4);
+  frame.Clear(Color32(0, 0, 255));
+  TBitmap32 picture(4, 4);
+  picture.Clear(Color32(255, 0, 0));
+  TBitmap32 mask(4, 4);
+  mask.Clear(kWhite32);
+  for (int32_t y = 0; y < 4; ++y) mask.SetPixel(0, y, kBlack32);  // hides the first column
+  ComposePicture(picture, frame, TRect{2, 0, 6, 4}, true, &mask);
+  for (int32_t y = 0; y < 4; ++y) {
+    EXPECT_EQ(frame.Pixel(0, y), Color32(0, 0, 255)) << "outside the rectangle";
+    EXPECT_EQ(frame.Pixel(2, y) & 0xFFFFFF, 0x0000FFu) << "black mask column";
+    EXPECT_EQ(frame.Pixel(4, y) & 0xFFFFFF, 0xFF0000u) << "white mask";
+  }
+  // An empty mask hides the whole picture.
+  TBitmap32 empty;
+  frame.Clear(Color32(0, 0, 255));
+  ComposePicture(picture, frame, TRect{2, 0, 6, 4}, true, &empty);
+  EXPECT_EQ(frame.Pixel(3, 1) & 0xFFFFFF, 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace saver

@@ -1,0 +1,266 @@
+// The slideshow run on the headless back end: orders and timing, exits, skipped items, GIF
+// animation, overlays.
+#include "slideshow_fixture.h"
+
+#include <set>
+
+#include "package/package_records.h"
+#include "settings/settings.h"
+
+namespace saver::testing {
+namespace {
+
+// The item on screen after each display time, starting with the first.
+std::vector<int> Sequence(SlideshowFixture& f, int count, uint64_t step = 5000) {
+  std::vector<int> shown{f.Shown()};
+  for (int i = 1; i < count; ++i) {
+    f.RunFor(step);
+    shown.push_back(f.Shown());
+  }
+  return shown;
+}
+
+class RunTest : public SlideshowFixture {
+ protected:
+  RunTest* Self() { return this; }
+};
+
+TEST_F(RunTest, SequentialOrderShowsEveryItemInTurnAtTheDisplayTime) {
+  AddPictures(3);
+  Start();
+  EXPECT_EQ(Sequence(*this, 7), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
+}
+
+TEST_F(RunTest, AnItemsOwnDurationReplacesTheDisplayTime) {
+  AddPictures(2);
+  manifest.Pictures[0].Entry.Duration = 12;
+  Start();
+  EXPECT_EQ(Shown(), 0);
+  RunFor(11000);
+  EXPECT_EQ(Shown(), 0);
+  RunFor(1100);
+  EXPECT_EQ(Shown(), 1);
+  RunFor(5000);
+  EXPECT_EQ(Shown(), 0);
+}
+
+TEST_F(RunTest, RandomOrderShowsEachItemOncePerRound) {
+  AddPictures(3);
+  manifest.Fixed.DisplayOrder = 1;
+  Start();
+  std::vector<int> seq = Sequence(*this, 12);
+  for (int round = 0; round < 4; ++round) {
+    std::set<int> items(seq.begin() + round * 3, seq.begin() + round * 3 + 3);
+    EXPECT_EQ(items, (std::set<int>{0, 1, 2})) << "round " << round;
+    if (round > 0) EXPECT_NE(seq[size_t(round * 3)], seq[size_t(round * 3 - 1)]);
+  }
+}
+
+TEST_F(RunTest, ShuffleRepeatsOneOrder) {
+  AddPictures(4);
+  manifest.Fixed.DisplayOrder = 2;
+  Start();
+  std::vector<int> seq = Sequence(*this, 12);
+  EXPECT_EQ(std::set<int>(seq.begin(), seq.begin() + 4), (std::set<int>{0, 1, 2, 3}));
+  for (size_t i = 4; i < seq.size(); ++i) EXPECT_EQ(seq[i], seq[i - 4]);
+}
+
+TEST_F(RunTest, StartWithFirstShowsItemZeroOnlyFirst) {
+  AddPictures(3);
+  manifest.Fixed.DisplayOrder = 1;
+  manifest.Fixed.StartWithFirst = 1;
+  Start();
+  std::vector<int> seq = Sequence(*this, 10);
+  EXPECT_EQ(seq[0], 0);
+  for (size_t i = 1; i < seq.size(); ++i) EXPECT_NE(seq[i], 0);
+}
+
+TEST_F(RunTest, AnItemThatCannotBeDecodedIsSkipped) {
+  AddPictures(1);
+  fs::path bad = dir / "bad.png";
+  std::ofstream(bad, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
+  AddFile(bad, ".png");
+  AddPictures(1);  // item 2, in colour 2
+  Start();
+  EXPECT_EQ(Shown(), 0);
+  RunFor(5000);
+  EXPECT_EQ(Shown(), 0) << "the previous picture stays";
+  RunFor(5000);
+  EXPECT_EQ(Shown(), 2);
+  EXPECT_FALSE(Closed());
+  // The work files of the items are gone.
+  for (const auto& entry : fs::directory_iterator(dir / "work"))
+    EXPECT_NE(entry.path().filename().string().rfind("SSIMG", 0), 0u) << entry.path();
+}
+
+TEST_F(RunTest, APackageWithoutPicturesShowsTheBackgroundQuietly) {
+  manifest.Fixed.BackColor1 = 0x0000FF;  // red in the package's colour order
+  manifest.Fixed.BackColor2 = 0x0000FF;
+  Start();
+  RunFor(20000);
+  EXPECT_TRUE(platform->Dialogs.Shown.empty());
+  EXPECT_FALSE(Closed());
+  EXPECT_FALSE(window->Timer.Enabled());
+}
+
+struct ExitCase {
+  const char* name;
+  bool mouseMove, mouseButton, keyboard, esc;
+  std::function<void(THeadlessPlatform&, uint64_t)> input;
+  bool closes;
+};
+
+TEST_F(RunTest, ExitConditions) {
+  const TPoint start{50, 50};
+  const std::vector<ExitCase> cases = {
+      {"mouse moved by 5", true, true, true, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.MoveMouse(t, {55, 45}); }, false},
+      {"mouse moved by 6", true, true, true, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.MoveMouse(t, {56, 50}); }, true},
+      {"mouse moved with the condition off", false, true, true, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.MoveMouse(t, {90, 90}); }, false},
+      {"button", false, true, false, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.Click(t, WM_RBUTTONDOWN); }, true},
+      {"button with the condition off", true, false, true, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.Click(t); }, false},
+      {"any key", false, false, true, false,
+       [&](THeadlessPlatform& p, uint64_t t) { p.PressKey(t, 'A'); }, true},
+      {"a key when only Escape counts", false, false, false, true,
+       [&](THeadlessPlatform& p, uint64_t t) { p.PressKey(t, 'A'); }, false},
+      {"Escape when only Escape counts", false, false, false, true,
+       [&](THeadlessPlatform& p, uint64_t t) { p.PressKey(t, VK_ESCAPE); }, true},
+      {"F1 when only Escape counts", false, false, false, true,
+       [&](THeadlessPlatform& p, uint64_t t) { p.PressKey(t, VK_F1); }, false},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    manifest = DefaultManifest();
+    manifest.Pictures.clear();
+    AddPictures(2);
+    manifest.Fixed.ExitMouseMove = c.mouseMove;
+    manifest.Fixed.ExitMouseButton = c.mouseButton;
+    manifest.Fixed.ExitKeyboard = c.keyboard;
+    manifest.Fixed.ExitESC = c.esc;
+    window.reset();
+    platform.reset();
+    monitors = {TRect{0, 0, 160, 120}};
+    // The cursor rests at `start` when the window appears.
+    THeadlessOptions unused;
+    (void)unused;
+    Start();
+    platform->Windows.Cursor = start;
+    window->FormShow();
+    c.input(*platform, Now() + 100);
+    RunFor(1000);
+    EXPECT_EQ(Closed(), c.closes);
+    if (!c.closes && !c.mouseMove && c.name[0] == 'm') EXPECT_TRUE(window->CursorShown);
+  }
+}
+
+TEST_F(RunTest, F1EndsTheSaverAndOpensItsAddress) {
+  AddPictures(2);
+  manifest.Strings.Strings[kStringF1Address] = "https://example.org/f1";
+  manifest.Strings.Strings[kStringExitAddress] = "https://example.org/exit";
+  Start();
+  window->ExitLink = manifest.Strings.Strings[kStringExitAddress];
+  platform->PressKey(Now() + 100, VK_F1);
+  RunFor(1000);
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(platform->Shell.Opened, (std::vector<std::string>{"https://example.org/f1"}));
+}
+
+TEST_F(RunTest, F2SetsTheWallpaperOnKeyDownAndEndsOnKeyUp) {
+  AddPictures(2);
+  int wallpapers = 0;
+  bool closedAtWallpaper = true;
+  hooks.SetCurrentImageAsWallpaper = [&] {
+    ++wallpapers;
+    closedAtWallpaper = Closed();
+  };
+  Start();
+  platform->PressKey(Now() + 100, VK_F2);
+  RunFor(1000);
+  EXPECT_EQ(wallpapers, 1);
+  EXPECT_FALSE(closedAtWallpaper);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(RunTest, ARefusedPasswordKeepsTheShowRunning) {
+  AddPictures(2);
+  Start();
+  platform->Password.Enabled = true;
+  platform->Password.Answers = {false, false};  // refused at key down and at key up
+  platform->PressKey(Now() + 100, 'A');
+  RunFor(1000);
+  EXPECT_FALSE(Closed());
+  EXPECT_EQ(platform->Password.Checks, 2) << "key down and key up each ask";
+  EXPECT_TRUE(window->Timer.Enabled());
+  RunFor(5000);
+  EXPECT_EQ(Shown(), 1);
+}
+
+TEST_F(RunTest, ALoopingGifAnimatesWithEachFramesDelay) {
+  fs::path gif = dir / "anim.gif";
+  const std::vector<TColor32> colours = {ItemColour(0), ItemColour(1), ItemColour(2)};
+  WriteGif(gif, 40, 30, colours, {10, 20, 30}, true);
+  AddFile(gif, ".GIF");
+  Start();
+  uint64_t t0 = Now();
+  EXPECT_EQ(Shown(), 0);
+  std::vector<std::pair<uint64_t, int>> changes;
+  int last = Shown();
+  for (uint64_t t = 1; t <= 1300; ++t) {
+    platform->Loop.RunUntil(t0 + t);
+    int now = Shown();
+    if (now != last) changes.emplace_back(t, now);
+    last = now;
+  }
+  // Frame 0 again 1 ms after the start, then frame 1 after frame 1's own delay (200 ms), frame 2
+  // after 300 ms, frame 0 after 100 ms, and so on.
+  const std::vector<std::pair<uint64_t, int>> expected = {
+      {201, 1}, {501, 2}, {601, 0}, {801, 1}, {1101, 2}, {1201, 0}};
+  EXPECT_EQ(changes, expected);
+}
+
+TEST_F(RunTest, TheLogoSitsAtItsAnchor) {
+  AddPictures(1);
+  fs::path logo = dir / "logo.png";
+  WritePng(logo, 10, 6, Color32(255, 255, 255));
+  manifest.Logo.Path = logo;
+  manifest.Fixed.LogoExt = ".png";
+  manifest.Fixed.LogoPosition = 4;
+  manifest.Fixed.LogoMarginX = 2;
+  manifest.Fixed.LogoMarginY = 3;
+  manifest.Fixed.LogoTransparentColor = kColorNone;
+  Start();
+  const TBitmap32& canvas = platform->Windows.Main().Surface().Canvas();
+  // 160 - 10 - 2 = 148, 120 - 6 - 3 = 111.
+  EXPECT_EQ(canvas.Pixel(148, 111), Color32(255, 255, 255));
+  EXPECT_EQ(canvas.Pixel(157, 116), Color32(255, 255, 255));
+  EXPECT_NE(canvas.Pixel(147, 111), Color32(255, 255, 255));
+  EXPECT_NE(canvas.Pixel(158, 116), Color32(255, 255, 255));
+  EXPECT_NE(canvas.Pixel(148, 117), Color32(255, 255, 255));
+}
+
+TEST_F(RunTest, AMaskHidesWhereItIsBlack) {
+  AddPictures(1);
+  fs::path mask = dir / "mask.png";
+  TBitmap32 m(40, 30);
+  m.Clear(kWhite32);
+  m.FillRect(TRect{0, 0, 20, 30}, kBlack32);  // the left half hides
+  SavePng(m, mask.string());
+  TManifestMask entry;
+  entry.File.Path = mask;
+  entry.Entry.MaskFormat = 1;
+  manifest.Masks.push_back(entry);
+  manifest.Pictures[0].Entry.MaskIndex = 0;
+  manifest.Fixed.BackColor1 = 0x00FF00;  // green background in the package's order
+  manifest.Fixed.BackColor2 = 0x00FF00;
+  Start();
+  const TBitmap32& canvas = platform->Windows.Main().Surface().Canvas();
+  EXPECT_EQ(canvas.Pixel(20, 60) | 0xFF000000u, Color32(0, 255, 0)) << "background shows";
+  EXPECT_EQ(canvas.Pixel(140, 60) | 0xFF000000u, ItemColour(0)) << "picture shows";
+}
+
+}  // namespace
+}  // namespace saver::testing
