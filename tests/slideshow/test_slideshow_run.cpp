@@ -264,3 +264,56 @@ TEST_F(RunTest, AMaskHidesWhereItIsBlack) {
 
 }  // namespace
 }  // namespace saver::testing
+
+namespace saver::testing {
+namespace {
+
+TEST_F(RunTest, AKeyDuringATransitionStopsMediaAtOnceAndClosesAfterIt) {
+  AddPictures(2);
+  manifest.Strings.Strings[kStringEffectSelection] = std::string(1, char(1));  // a slide
+  manifest.Fixed.EffectSpeed = 1;  // 160 steps of 9 ms on the 160-pixel screen
+  fs::path banner = dir / "banner.png";
+  WritePng(banner, 20, 10, Color32(1, 2, 3));
+  manifest.ExitBanner.Path = banner;
+  manifest.Fixed.ExitBannerExt = ".png";
+  int mediaStops = 0;
+  bool runningAtFirstStop = false, closedAtFirstStop = true;
+  hooks.StopMedia = [&] {
+    if (mediaStops++ == 0) {
+      runningAtFirstStop = TransRunning;
+      closedAtFirstStop = Closed();
+    }
+  };
+  Start();
+  RunFor(5000);  // the second picture's transition starts now
+  ASSERT_TRUE(TransRunning);
+  platform->PressKey(Now() + 200, 'A');
+  RunFor(3000);
+  EXPECT_GE(mediaStops, 1);
+  EXPECT_TRUE(runningAtFirstStop) << "the media stop while the transition runs";
+  EXPECT_FALSE(closedAtFirstStop) << "the close waits for the transition's end";
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(TransRunning);
+  EXPECT_EQ(platform->Dialogs.ExitBanners.size(), 1u) << "the banner once";
+  EXPECT_TRUE(platform->Loop.Terminated());
+}
+
+TEST_F(RunTest, TransitionsPlayBetweenPicturesAndEndOnTheNewPicture) {
+  AddPictures(3);
+  manifest.Strings.Strings[kStringEffectSelection] = std::string("\x01\x17\x41\x47\x73", 5);
+  manifest.Fixed.EffectSpeed = 6;
+  Start();
+  std::vector<int> seq;
+  for (int i = 0; i < 6; ++i) {
+    while (TransRunning) RunFor(10);
+    seq.push_back(Shown());
+    RunFor(5000);
+  }
+  // Each display time starts when the transition has ended, so the show drifts by the
+  // transitions' length; with 160-pixel frames at speed 6 that is 24 steps of 9 ms each.
+  EXPECT_EQ(seq[0], 0);
+  for (int s : seq) EXPECT_NE(s, -1) << "a finished transition leaves a whole picture";
+}
+
+}  // namespace
+}  // namespace saver::testing

@@ -1,0 +1,37 @@
+#pragma once
+// The effect selection: the "Effect" text (one character per selected transition, its code the
+// transition's number) against the panel's check list of the 120 transitions.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace saver {
+
+inline constexpr int32_t kEffectListItemCount = 120;
+
+// A check list: rows with a tick box each, and the selected row (-1: none).
+class TCheckListModel {
+ public:
+  explicit TCheckListModel(int32_t count = kEffectListItemCount);
+
+  int32_t Count() const { return int32_t(FChecked.size()); }
+  // index is 0-based, as the control's rows.
+  bool Checked(int32_t index) const { return FChecked.at(size_t(index)); }
+  void SetChecked(int32_t index, bool checked) { FChecked.at(size_t(index)) = checked; }
+  void SetAllChecked(bool checked);
+
+  int32_t ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int32_t index);
+
+ private:
+  std::vector<bool> FChecked;
+  int32_t FItemIndex = -1;
+};
+
+// The character of code n for every ticked row at 1-based position n, in row order.
+std::string EffectsToString(const TCheckListModel& list);
+// Ticks exactly the rows named by the text; codes 0 and above the row count are ignored.
+void EffectsFromString(std::string_view text, TCheckListModel& list);
+
+}  // namespace saver
