@@ -16,6 +16,12 @@
 
 namespace saver {
 
+namespace {
+TSSWindow* gMainForm = nullptr;
+}  // namespace
+
+TSSWindow* MainForm() { return gMainForm; }
+
 bool IsPresentationName(const std::string& invokedName) {
   size_t slash = invokedName.find_last_of("/\\");
   std::string base = slash == std::string::npos ? invokedName : invokedName.substr(slash + 1);
@@ -44,9 +50,19 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.OnClose = [this] { FormClose(); };
   Timer.OnTimer = [this] { TimerTimer(); };
   GifTimer.OnTimer = [this] { GifTimerTimer(); };
+  gMainForm = this;
 }
 
 TSSWindow::~TSSWindow() {
+  // A transition still running draws on our surfaces and completes into RestartTimer: stop it
+  // where it stands and let it end before anything goes.
+  FDestroying = true;
+  if (TransThread.load() != nullptr) {
+    TransAbort = true;
+    TransNoFinalCopy = true;
+    FPlatform.Loop->EndWorkers();
+  }
+  if (gMainForm == this) gMainForm = nullptr;
   if (FHookInstalled) FPlatform.Loop->ClearHook();
   FPlatform.Windows->MainWindow().OnClose = nullptr;
 }
@@ -203,7 +219,7 @@ void TSSWindow::FormClose() {
   bool fullScreenRan = State.SaverRunning && !State.PreviewMode;
   if (!State.PreviewMode) {
     if (Hooks.DeleteMelodyFile) Hooks.DeleteMelodyFile();
-    if (fullScreenRan && !ExitLink.empty()) FPlatform.Shell->OpenAddress(ExitLink);
+    if (fullScreenRan && !ExitLink.empty() && !FClosedByHost) FPlatform.Shell->OpenAddress(ExitLink);
     if (!State.SaverRunning && CfgBoxVisible) {
       try {
         WriteSettings(*FPlatform.Settings, State.Package.Strings.Strings[kStringSaverName],
@@ -231,6 +247,21 @@ void TSSWindow::FormClose() {
   }
   // Closing the main form ends the program.
   FPlatform.Loop->Terminate();
+}
+
+void TSSWindow::CloseFromHost() {
+  if (FClosed) return;
+  FClosedByHost = true;
+  // Counted as shown: the completion of a running transition asks for the banner again.
+  ExitBannerShown = true;
+  if (TransRunning) TransNoFinalCopy = true;
+  try {
+    StopGif();
+    if (Hooks.StopMedia) Hooks.StopMedia();
+  } catch (...) {
+    // The host wants us gone: a player that fails to stop does not keep the window open.
+  }
+  FPlatform.Windows->MainWindow().Close();
 }
 
 }  // namespace saver

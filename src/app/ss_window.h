@@ -46,6 +46,10 @@ class TSSWindow {
   void FormHide();
   // The close handler: runs once, whatever asks for the close.
   void FormClose();
+  // The host that embeds the saver (a screen locker, by a signal) ends it: media stop and the
+  // close sequence runs, without the password check, the exit address or the exit banner.
+  void CloseFromHost();
+  bool ClosedByHost() const { return FClosedByHost; }
 
   // Reads the package and the settings; false after a failure, which it has reported.
   bool ReadData(bool configuration);
@@ -80,6 +84,7 @@ class TSSWindow {
   TPoint ReferencePoint;
   std::string ExitLink;
   bool Closed() const { return FClosed; }
+  bool Destroying() const { return FDestroying; }
 
   // Preview mode: the package's preview picture, stretched over the window.
   void LoadPreviewImage();
@@ -160,8 +165,15 @@ class TSSWindow {
   TRandom& FRandom;
   std::unique_ptr<TScreenSaver> FScreenSaver;
   bool FClosed = false;
+  bool FClosedByHost = false;
   bool FHookInstalled = false;
+  bool FDestroying = false;
 };
+
+// The main form of the running program (the original's module-level form variable): requests
+// that reach the process as a whole, such as a host's quit signal, find the form here. Null while
+// no main form exists.
+TSSWindow* MainForm();
 
 // True when a program started by `invokedName` runs as a presentation: its extension is ".EXE"
 // in any letter case.

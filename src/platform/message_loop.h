@@ -53,6 +53,9 @@ class TMessageLoop {
   void RunDueTimers() {
     if (!FTerminated) RunTimers();
   }
+  // Asks every live worker to stop and services its hand-offs until all have ended (main thread).
+  // Their completions run; the loop itself goes on unless it was terminated.
+  void EndWorkers() { StopWorkers(); }
   // Handles everything that is due now, without waiting.
   void ProcessMessages();
   // Requests the end of the loop; safe from any thread. A request made before Run ends the loop as

@@ -107,6 +107,7 @@ void TSSWindow::TimerTimer() {
 }
 
 void TSSWindow::RestartTimer() {
+  if (FDestroying) return;
   if (!State.PresentationMode || PresentationPlaying) Timer.SetEnabled(true);
   if (!TransAbort) {
     AnimateGif();

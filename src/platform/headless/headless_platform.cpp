@@ -26,7 +26,11 @@ THeadlessPlatform::THeadlessPlatform(const THeadlessOptions& options)
   FServices.WorkFolder = WorkFolder.get();
 }
 
-THeadlessPlatform::~THeadlessPlatform() { Events.OnDeliver = nullptr; }
+THeadlessPlatform::~THeadlessPlatform() {
+  // Workers hand their last copies to surfaces owned here: end them while everything lives.
+  Loop.EndWorkers();
+  Events.OnDeliver = nullptr;
+}
 
 void THeadlessPlatform::MoveMouse(uint64_t at, TPoint to) {
   Events.Script(at, TInputMessage{WM_MOUSEMOVE, 0, to});
