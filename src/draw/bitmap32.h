@@ -42,15 +42,21 @@ class TBitmap32 {
   void FillRect(const TRect& rect, TColor32 color);  // plain fill, clipped
   void ResetAlpha(uint8_t alpha = 255);              // sets every pixel's alpha
 
+  // Drawing: every routine clips to both bitmaps (rectangles partly or wholly outside are fine),
+  // and a bitmap may be drawn onto itself (it then draws from its state before the call).
+  // dmOpaque copies pixels, alpha included; dmBlend blends by the source alpha times MasterAlpha
+  // (the rule, and what becomes of the destination alpha, is in blend.h).
   // Draws the whole of src with its top-left corner at (x, y), by src's DrawMode and MasterAlpha.
   void Draw(int32_t x, int32_t y, const TBitmap32& src);
   // Draws srcRect of src at (x, y), same size.
   void Draw(int32_t x, int32_t y, const TRect& srcRect, const TBitmap32& src);
-  // Draws srcRect of src scaled into dstRect (bilinear unless told otherwise).
+  // Draws srcRect of src scaled into dstRect (bilinear unless told otherwise), by src's DrawMode
+  // and MasterAlpha. Sampling and clipping rules: scale.h.
   void DrawScaled(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src,
                   TResampler resampler = TResampler::Bilinear);
   // Canvas-style CopyRect: a plain source copy (no blending, alpha copied as is), stretched
-  // (nearest neighbour, like StretchBlt) when the two rectangles differ in size.
+  // (nearest neighbour, like StretchBlt) when the two rectangles differ in size: each destination
+  // pixel takes the source pixel under its centre (scale.h).
   void CopyRect(const TRect& dstRect, const TBitmap32& src, const TRect& srcRect);
 
   friend bool operator==(const TBitmap32& a, const TBitmap32& b) {

@@ -1,0 +1,54 @@
+#pragma once
+// Source-over blending of 32-bit pixels by alpha, as every blend-mode draw does it.
+//
+// For a source pixel of alpha A drawn with master alpha M, the weight is a = A * M / 255
+// (integer division). Each colour channel becomes dst + (src - dst) * a / 255, rounded to the
+// nearest integer. The destination alpha becomes dstA + (255 - dstA) * a / 255 (rounded): an
+// opaque destination stays opaque, a transparent one takes the weight, so layers composed over
+// a transparent bitmap and then over a frame cover it as the source alpha said.
+#include <cstddef>
+#include <cstdint>
+
+#include "draw/types.h"
+
+namespace saver {
+
+// a = alpha * master / 255, truncated.
+constexpr uint32_t BlendWeight(uint32_t alpha, uint32_t master) { return alpha * master / 255; }
+
+// v / 255 rounded to the nearest integer, exact for 0 <= v <= 65025 (255 * 255).
+constexpr uint32_t Div255Round(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+// Mixes one channel value: (dst * (255 - a) + src * a) / 255, rounded.
+constexpr uint32_t BlendChannel(uint32_t src, uint32_t dst, uint32_t a) {
+  return Div255Round(dst * (255 - a) + src * a);
+}
+
+// One pixel of a blend-mode draw (the plain definition the row routines must reproduce exactly).
+constexpr TColor32 BlendPixel(TColor32 src, TColor32 dst, uint8_t master) {
+  const uint32_t a = BlendWeight(AlphaComponent(src), master);
+  return (BlendChannel(255, AlphaComponent(dst), a) << 24) |
+         (BlendChannel(RedComponent(src), RedComponent(dst), a) << 16) |
+         (BlendChannel(GreenComponent(src), GreenComponent(dst), a) << 8) |
+         BlendChannel(BlueComponent(src), BlueComponent(dst), a);
+}
+
+// Blends count pixels of src over dst with the given master alpha. src and dst must not overlap
+// unless they are the same row. Uses the widest instruction set the processor has.
+void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master);
+
+// The instruction sets the row routines are written for: SSE2 (every x86-64) and AVX2, taken at
+// run time when the processor has it.
+enum class TSimdLevel { Sse2, Avx2 };
+TSimdLevel BestSimdLevel();
+bool SimdLevelAvailable(TSimdLevel level);
+// BlendRow on a given instruction set (falls back to SSE2 when it is missing), so that every
+// path can be checked on one machine.
+void BlendRowWith(TSimdLevel level, TColor32* dst, const TColor32* src, size_t count, uint8_t master);
+
+namespace ref {
+// The plain per-pixel loop the optimised BlendRow is checked against.
+void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master);
+}  // namespace ref
+
+}  // namespace saver
