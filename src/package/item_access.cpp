@@ -1,0 +1,193 @@
+#include "package/item_access.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace saver {
+namespace {
+
+// Packed items stream through two buffers of this size, whatever the item's size.
+constexpr size_t kInflateBufferSize = 65536;
+
+std::string Join(std::string_view name, std::string_view ext) {
+  return std::string(name) + SafeExtension(ext);
+}
+
+// The inflate stream, ended on every path out.
+struct TInflater {
+  z_stream Stream{};
+  bool Ready = false;
+  TInflater() { Ready = inflateInit(&Stream) == Z_OK; }
+  ~TInflater() {
+    if (Ready) inflateEnd(&Stream);
+  }
+};
+
+TExtractStatus CopyStored(std::ifstream& in, std::ofstream& out, int64_t size, int64_t position,
+                          int64_t fileSize) {
+  if (size < 0 || position > fileSize) return TExtractStatus::Short;
+  int64_t remaining = size == 0 ? fileSize - position : size;
+  std::vector<char> chunk(size_t(std::min<int64_t>(remaining, kExtractChunkSize)));
+  while (remaining > 0) {
+    const int64_t want = std::min<int64_t>(remaining, kExtractChunkSize);
+    in.read(chunk.data(), want);
+    const int64_t got = in.gcount();
+    if (got > 0 && !out.write(chunk.data(), got)) return TExtractStatus::TargetUnwritable;
+    if (got < want) return TExtractStatus::Short;
+    remaining -= got;
+  }
+  return TExtractStatus::Complete;
+}
+
+TExtractStatus CopyPacked(std::ifstream& in, std::ofstream& out, int64_t size, int64_t packedSize) {
+  TInflater inflater;
+  if (!inflater.Ready) return TExtractStatus::BadData;
+  z_stream& z = inflater.Stream;
+  std::vector<unsigned char> input(kInflateBufferSize), output(kInflateBufferSize);
+  int64_t inputLeft = std::max<int64_t>(packedSize, 0);
+  int64_t outputLeft = std::max<int64_t>(size, 0);
+
+  // Feeds the next piece of packed data; false when the packed bytes are used up.
+  auto refill = [&]() {
+    if (z.avail_in > 0) return true;
+    const int64_t want = std::min<int64_t>(inputLeft, int64_t(input.size()));
+    if (want <= 0) return false;
+    in.read(reinterpret_cast<char*>(input.data()), want);
+    const int64_t got = in.gcount();
+    inputLeft = got < want ? 0 : inputLeft - got;  // a short read means the end of the file
+    z.next_in = input.data();
+    z.avail_in = uInt(got);
+    return got > 0;
+  };
+
+  while (outputLeft > 0) {
+    const bool haveInput = refill();
+    z.next_out = output.data();
+    z.avail_out = uInt(std::min<int64_t>(outputLeft, int64_t(output.size())));
+    const uInt offered = z.avail_out;
+    const int ret = inflate(&z, Z_NO_FLUSH);  // also drains output held back from the last call
+    const uInt produced = offered - z.avail_out;
+    if (produced > 0 && !out.write(reinterpret_cast<char*>(output.data()), produced))
+      return TExtractStatus::TargetUnwritable;
+    outputLeft -= produced;
+    if (ret == Z_STREAM_END) return outputLeft > 0 ? TExtractStatus::Short : TExtractStatus::Complete;
+    if (ret != Z_OK && ret != Z_BUF_ERROR) return TExtractStatus::BadData;
+    if (produced == 0 && !haveInput) return TExtractStatus::Short;
+  }
+  // All Size bytes are written. One more byte of output tells whether data was dropped; the
+  // probe reads at most what it takes to make that byte, however large the rest of the stream.
+  unsigned char probe;
+  for (;;) {
+    const bool haveInput = refill();
+    z.next_out = &probe;
+    z.avail_out = 1;
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    if (z.avail_out == 0) return TExtractStatus::Truncated;
+    if (ret != Z_OK || !haveInput) break;
+  }
+  return TExtractStatus::Complete;
+}
+
+}  // namespace
+
+std::string SafeExtension(std::string_view ext) {
+  std::string safe(ext);
+  for (char& c : safe)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+  return safe;
+}
+
+std::string GetWorkFolder(IWorkFolder& folder) {
+  std::string path = folder.Path();
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+  return path;
+}
+
+TItemSource FlashSource(const TPackage& p) {
+  const int64_t size = p.Fixed.FlashSize;
+  return {p.BlockStart(TPackageBlock::Flash), false, size, size};
+}
+TItemSource PreviewSource(const TPackage& p) {
+  const int64_t size = p.Fixed.PreviewSize;
+  return {p.BlockStart(TPackageBlock::Preview), false, size, size};
+}
+TItemSource BannerSource(const TPackage& p) {
+  const int64_t size = p.Fixed.BannerSize;
+  return {p.BlockStart(TPackageBlock::Banner), false, size, size};
+}
+TItemSource ExitBannerSource(const TPackage& p) {
+  return {p.BlockStart(TPackageBlock::ExitBanner), true, p.Fixed.ExitBannerSize, p.Fixed.ExitBannerPackedSize};
+}
+TItemSource LogoSource(const TPackage& p) {
+  return {p.BlockStart(TPackageBlock::Logo), true, p.Fixed.LogoSize, p.Fixed.LogoPackedSize};
+}
+TItemSource BackgroundSource(const TPackage& p) {
+  return {p.BlockStart(TPackageBlock::Background), true, p.Fixed.BackgroundSize, p.Fixed.BackgroundPackedSize};
+}
+TItemSource PictureSource(const TPackage& p, const TSCPictureEntry& e) {
+  return {p.Start + e.Offset, e.PackedSize > 0, e.Size, e.PackedSize};
+}
+TItemSource MaskSource(const TPackage& p, const TSCMaskEntry& e) {
+  return {p.Start + e.Offset, e.PackedSize > 0, e.Size, e.PackedSize};
+}
+TItemSource EnterSoundSource(const TPackage& p, const TSCSoundEntry& e) {
+  return {p.Start + e.Offset, e.PackedSize > 0, e.Size, e.PackedSize};
+}
+TItemSource MusicSource(const TPackage& p, const TSCMusicEntry& e) {
+  return {p.BlockStart(TPackageBlock::Music) + e.Offset, e.PackedSize > 0, e.Size, e.PackedSize};
+}
+
+std::string ExitBannerFileName(const TSCFixedSizeInfo& info) { return Join(kWorkFileExitBanner, info.ExitBannerExt); }
+std::string LogoFileName(const TSCFixedSizeInfo& info) { return Join(kWorkFileLogo, info.LogoExt); }
+std::string BackgroundFileName(const TSCFixedSizeInfo& info) { return Join(kWorkFileBackground, info.BackPictureExt); }
+std::string PictureFileName(const TSCPictureEntry& entry) { return Join(kWorkFileItem, entry.Ext); }
+std::string WallpaperFileName(const TSCPictureEntry& entry) { return Join(kWorkFileWallpaper, entry.Ext); }
+std::string MaskFileName(const TSCMaskEntry& entry) {
+  switch (entry.MaskFormat) {
+    case 0: return std::string(kWorkFileMaskBitmap);
+    case 1: return std::string(kWorkFileMaskPng);
+    default: return std::string(kWorkFileMaskGif);
+  }
+}
+std::string EnterSoundFileName(const TSCSoundEntry& entry) { return Join(kWorkFileEnterSound, entry.Ext); }
+std::string MelodyFileName(const TSCMusicEntry& entry) { return Join(kWorkFileMelody, entry.Ext); }
+
+TExtractStatus CopyItem(const std::string& source, const std::string& target, bool packed, int64_t size,
+                        int64_t packedSize, int64_t position) noexcept {
+  try {
+    // The target is made anew before anything else can fail, so a file left by an earlier item
+    // of the group never stands in for this one.
+    std::ofstream out(target, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out) return TExtractStatus::TargetUnwritable;
+    std::ifstream in(source, std::ios::binary | std::ios::in);
+    if (!in) return TExtractStatus::SourceUnreadable;
+    in.seekg(0, std::ios::end);
+    const int64_t fileSize = static_cast<int64_t>(in.tellg());
+    if (fileSize < 0) return TExtractStatus::SourceUnreadable;
+    if (position < 0 || position > fileSize) return TExtractStatus::Short;
+    in.seekg(position);
+    const TExtractStatus status =
+        packed ? CopyPacked(in, out, size, packedSize) : CopyStored(in, out, size, position, fileSize);
+    out.close();
+    if (!out && status != TExtractStatus::TargetUnwritable) return TExtractStatus::TargetUnwritable;
+    return status;
+  } catch (...) {
+    // Out of memory for the copy buffer, or a stream that throws: the item is simply missing.
+    return TExtractStatus::SourceUnreadable;
+  }
+}
+
+void ExtractItem(const std::string& source, const std::string& target, bool packed, int64_t size,
+                 int64_t packedSize, int64_t position) noexcept {
+  (void)CopyItem(source, target, packed, size, packedSize, position);
+}
+
+void ExtractItem(const TPackage& package, const TItemSource& item, const std::string& target) noexcept {
+  (void)CopyItem(package.FilePath, target, item.Packed, item.Size, item.PackedSize, item.Position);
+}
+
+}  // namespace saver

@@ -1,0 +1,298 @@
+#include "package/manifest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "package/text_encoding.h"
+#include "package/toml_reader.h"
+
+namespace saver {
+namespace {
+
+constexpr std::string_view kFileKey = "file";
+constexpr std::string_view kPackedKey = "packed";
+constexpr std::string_view kEffectSelectionKey = "EffectSelection";
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+void ExpectKind(const TTomlEntry& e, TTomlKind kind) {
+  if (e.Value.Kind != kind)
+    throw TManifestError(e.Value.Line, Quoted(e.Key) + " must be " + std::string(DescribeTomlKind(kind)) +
+                                           ", not " + std::string(DescribeTomlKind(e.Value.Kind)));
+}
+
+// A manifest text as package bytes.
+std::string EncodeText(const TTomlValue& value, std::string_view what) {
+  try {
+    return EncodeWindows1252(value.Text);
+  } catch (const TEncodingError& error) {
+    throw TManifestError(value.Line, std::string(what) + ": " + error.what());
+  }
+}
+
+// A list of effect numbers as an effect selection: one character per effect, its code the number.
+std::string EffectList(const TTomlValue& array, std::string_view what) {
+  std::string selection;
+  for (const TTomlValue& item : array.Items) {
+    if (item.Kind != TTomlKind::Integer || item.Integer < 0 || item.Integer > 255)
+      throw TManifestError(item.Line, std::string(what) + ": effect numbers are integers from 0 to 255");
+    selection += char(item.Integer);
+  }
+  return selection;
+}
+
+bool ParseFlag(const TTomlEntry& e) {
+  if (e.Value.Kind == TTomlKind::Boolean) return e.Value.Boolean;
+  if (e.Value.Kind == TTomlKind::Integer && (e.Value.Integer == 0 || e.Value.Integer == 1)) return e.Value.Integer == 1;
+  throw TManifestError(e.Value.Line, Quoted(e.Key) + " takes true/false or 0/1");
+}
+
+template <class TRecord>
+void AssignField(TRecord& record, const TRecordField<TRecord>& field, const TTomlEntry& e) {
+  if (field.Kind == TFieldKind::Flag) {
+    SetNumber(record, field, ParseFlag(e) ? 1 : 0);
+    return;
+  }
+  if (!IsTextKind(field.Kind)) {
+    ExpectKind(e, TTomlKind::Integer);
+    const int64_t low = FieldMinimum(field.Kind), high = FieldMaximum(field.Kind);
+    if (e.Value.Integer < low || e.Value.Integer > high)
+      throw TManifestError(e.Value.Line, Quoted(e.Key) + " = " + std::to_string(e.Value.Integer) +
+                                             " is out of range (" + std::to_string(low) + " to " +
+                                             std::to_string(high) + ")");
+    SetNumber(record, field, e.Value.Integer);
+    return;
+  }
+  std::string text;
+  if (field.Name == kEffectSelectionKey && e.Value.Kind == TTomlKind::Array) {
+    text = EffectList(e.Value, e.Key);
+  } else {
+    ExpectKind(e, TTomlKind::String);
+    text = EncodeText(e.Value, e.Key);
+  }
+  if (!FitsTextField(field.Kind, text)) {
+    const bool nul = text.size() <= TextCapacity(field.Kind);
+    throw TManifestError(e.Value.Line, Quoted(e.Key) + (nul ? " cannot hold a NUL character"
+                                                            : " holds at most " + std::to_string(TextCapacity(field.Kind)) +
+                                                                  " bytes, the text has " + std::to_string(text.size())));
+  }
+  record.*field.Text = std::move(text);
+}
+
+template <class TRecord>
+void AssignFields(TRecord& record, std::span<const TRecordField<TRecord>> fields, const TTomlEntry& e,
+                  std::string_view where) {
+  const TRecordField<TRecord>* field = FindField(fields, e.Key);
+  if (!field) throw TManifestError(e.Line, "unknown key " + Quoted(e.Key) + " in " + std::string(where));
+  if (field->Computed)
+    throw TManifestError(e.Line, Quoted(e.Key) + " is computed when the package is built and cannot be set");
+  AssignField(record, *field, e);
+}
+
+TManifestFile ParseFilePath(const TTomlEntry& e, const std::filesystem::path& baseDir) {
+  ExpectKind(e, TTomlKind::String);
+  if (e.Value.Text.empty()) throw TManifestError(e.Value.Line, Quoted(e.Key) + " is an empty path");
+  TManifestFile file;
+  file.Path = baseDir / PathFromUtf8(e.Value.Text);
+  file.Line = e.Value.Line;
+  return file;
+}
+
+// The extension of a file name, with its dot, as package bytes that must fit `kind`.
+std::string ExtensionOf(const TManifestFile& file, TFieldKind kind, std::string_view field, bool canSet) {
+  const std::u8string ext8 = file.Path.extension().u8string();
+  std::string ext;
+  try {
+    ext = EncodeWindows1252(std::string(ext8.begin(), ext8.end()));
+  } catch (const TEncodingError& error) {
+    throw TManifestError(file.Line, "the extension of the file name: " + std::string(error.what()));
+  }
+  if (!FitsTextField(kind, ext))
+    throw TManifestError(file.Line, "the extension " + Quoted(ext) + " does not fit " + std::string(field) +
+                                        " (at most " + std::to_string(TextCapacity(kind)) + " bytes)" +
+                                        (canSet ? "; set Ext" : ""));
+  return ext;
+}
+
+// Walks one [[group]] table: `file`, `packed` and the entry's own fields.
+template <class TItem, class TRecord>
+TItem ParseItem(const TTomlValue& table, std::span<const TRecordField<TRecord>> fields, const TRecord& defaults,
+                std::string_view group, const std::filesystem::path& baseDir, std::vector<std::string>& explicitKeys) {
+  TItem item{};
+  item.Entry = defaults;
+  bool haveFile = false;
+  for (const TTomlEntry& e : table.Entries) {
+    if (e.Key == kFileKey) {
+      const bool packed = item.File.Packed;
+      item.File = ParseFilePath(e, baseDir);
+      item.File.Packed = packed;
+      haveFile = true;
+    } else if (e.Key == kPackedKey) {
+      item.File.Packed = ParseFlag(e);
+    } else {
+      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]");
+      explicitKeys.push_back(e.Key);
+    }
+  }
+  if (!haveFile) throw TManifestError(table.Line, "this [[" + std::string(group) + "]] entry has no \"file\"");
+  return item;
+}
+
+bool Given(const std::vector<std::string>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+const TTomlValue& TablesOf(const TTomlEntry& e) {
+  if (e.Value.Kind != TTomlKind::Array || !e.Value.TableArray)
+    throw TManifestError(e.Line, Quoted(e.Key) + " must be written as [[" + e.Key + "]] tables");
+  return e.Value;
+}
+
+void ParseStrings(const TTomlEntry& e, TSCVarSizeInfo& strings) {
+  ExpectKind(e, TTomlKind::Array);
+  if (e.Value.Items.size() > size_t(kPackageStringCount))
+    throw TManifestError(e.Value.Items[kPackageStringCount].Line,
+                         "\"strings\" holds at most " + std::to_string(kPackageStringCount) + " texts");
+  for (size_t i = 0; i < e.Value.Items.size(); ++i) {
+    const TTomlValue& item = e.Value.Items[i];
+    const std::string what = "string " + std::to_string(i);
+    std::string text;
+    if (i == size_t(kStringEffectSelection) && item.Kind == TTomlKind::Array) {
+      text = EffectList(item, what);
+    } else {
+      if (item.Kind != TTomlKind::String)
+        throw TManifestError(item.Line, what + " must be a string" +
+                                            (i == size_t(kStringEffectSelection) ? " or a list of effect numbers" : ""));
+      text = EncodeText(item, what);
+    }
+    if (text.size() > size_t(kMaxPackageStringLength))
+      throw TManifestError(item.Line, what + " is longer than 65535 bytes");
+    strings.Strings[i] = std::move(text);
+  }
+}
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+TSCFixedSizeInfo DefaultFixedSizeInfo() {
+  TSCFixedSizeInfo info;
+  info.Seconds = 5;
+  info.EffectSpeed = 4;
+  info.GradientStyle = 1;
+  info.LogoTransparentColor = kNoColor;
+  info.Loop = 1;
+  info.ExitMouseMove = 1;
+  info.ExitMouseButton = 1;
+  info.ExitKeyboard = 1;
+  return info;
+}
+
+TSCPictureEntry DefaultPictureEntry() {
+  TSCPictureEntry entry;
+  entry.Duration = -1;
+  entry.SizeMode = -1;
+  entry.MaskIndex = -1;
+  entry.EnterSoundIndex = -1;
+  entry.ItemEffectSpeed = -1;
+  return entry;
+}
+
+TManifest DefaultManifest() {
+  TManifest manifest;
+  manifest.Fixed = DefaultFixedSizeInfo();
+  return manifest;
+}
+
+uint8_t DetectMaskFormat(const std::filesystem::path& file, int line) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw TManifestError(line, "cannot read " + file.string());
+  char head[4] = {};
+  in.read(head, sizeof head);
+  const std::string_view magic(head, size_t(in.gcount()));
+  if (magic.substr(0, 2) == "BM") return 0;
+  if (magic == "\x89PNG") return 1;
+  if (magic == "GIF8") return 2;
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (ext == ".bmp" || ext == ".dib") return 0;
+  if (ext == ".png") return 1;
+  if (ext == ".gif") return 2;
+  throw TManifestError(line, "cannot tell the format of " + file.string() + "; set MaskFormat");
+}
+
+TManifest ParseManifest(std::string_view text, const std::filesystem::path& baseDir) {
+  TTomlValue root;
+  try {
+    root = ParseToml(text);
+  } catch (const TTomlError& error) {
+    throw TManifestError(error.Line, error.what());
+  }
+  TManifest m = DefaultManifest();
+  const std::pair<std::string_view, TManifestFile TManifest::*> singles[] = {
+      {"flash", &TManifest::Flash},           {"preview", &TManifest::Preview}, {"banner", &TManifest::Banner},
+      {"exit_banner", &TManifest::ExitBanner}, {"logo", &TManifest::Logo},       {"background", &TManifest::Background},
+  };
+  for (const TTomlEntry& e : root.Entries) {
+    if (e.Key == "strings") {
+      ParseStrings(e, m.Strings);
+    } else if (e.Key == "fixed") {
+      ExpectKind(e, TTomlKind::Table);
+      for (const TTomlEntry& field : e.Value.Entries) AssignFields(m.Fixed, FixedSizeInfoFields(), field, "[fixed]");
+    } else if (e.Key == "pictures") {
+      for (const TTomlValue& table : TablesOf(e).Items) {
+        std::vector<std::string> given;
+        auto item = ParseItem<TManifestPicture>(table, PictureEntryFields(), DefaultPictureEntry(), "pictures", baseDir, given);
+        if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Char5, "Ext", true);
+        m.Pictures.push_back(std::move(item));
+      }
+    } else if (e.Key == "masks") {
+      for (const TTomlValue& table : TablesOf(e).Items) {
+        std::vector<std::string> given;
+        auto item = ParseItem<TManifestMask>(table, MaskEntryFields(), TSCMaskEntry{}, "masks", baseDir, given);
+        if (!Given(given, "MaskFormat")) item.Entry.MaskFormat = DetectMaskFormat(item.File.Path, item.File.Line);
+        m.Masks.push_back(std::move(item));
+      }
+    } else if (e.Key == "sounds") {
+      for (const TTomlValue& table : TablesOf(e).Items) {
+        std::vector<std::string> given;
+        auto item = ParseItem<TManifestSound>(table, SoundEntryFields(), TSCSoundEntry{}, "sounds", baseDir, given);
+        if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Str8, "Ext", true);
+        m.Sounds.push_back(std::move(item));
+      }
+    } else if (e.Key == "music") {
+      for (const TTomlValue& table : TablesOf(e).Items) {
+        std::vector<std::string> given;
+        auto item = ParseItem<TManifestMusic>(table, MusicEntryFields(), TSCMusicEntry{}, "music", baseDir, given);
+        if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Char5, "Ext", true);
+        m.Music.push_back(std::move(item));
+      }
+    } else {
+      auto single = std::find_if(std::begin(singles), std::end(singles), [&](const auto& s) { return s.first == e.Key; });
+      if (single == std::end(singles)) throw TManifestError(e.Line, "unknown key " + Quoted(e.Key));
+      m.*(single->second) = ParseFilePath(e, baseDir);
+    }
+  }
+  // The three extensions of the fixed record follow from the file names.
+  m.Flash.Packed = m.Preview.Packed = m.Banner.Packed = false;
+  if (!m.Background.Path.empty()) m.Fixed.BackPictureExt = ExtensionOf(m.Background, TFieldKind::Char5, "BackPictureExt", false);
+  if (!m.ExitBanner.Path.empty()) m.Fixed.ExitBannerExt = ExtensionOf(m.ExitBanner, TFieldKind::Char5, "ExitBannerExt", false);
+  if (!m.Logo.Path.empty()) m.Fixed.LogoExt = ExtensionOf(m.Logo, TFieldKind::Char5, "LogoExt", false);
+  return m;
+}
+
+TManifest LoadManifest(const std::filesystem::path& manifestPath) {
+  std::ifstream in(manifestPath, std::ios::binary);
+  if (!in) throw TManifestError(0, "cannot read " + manifestPath.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw TManifestError(0, "cannot read " + manifestPath.string());
+  return ParseManifest(text.str(), manifestPath.parent_path());
+}
+
+}  // namespace saver

@@ -1,0 +1,214 @@
+#include "package/item_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <limits>
+
+#include "package/test_support.h"
+
+namespace saver {
+namespace {
+
+using test::Deflate;
+using test::DeflatedZeros;
+using test::RandomBytes;
+using test::ReadFile;
+using test::TTempDir;
+using test::WriteFile;
+
+class ItemAccess : public ::testing::Test {
+ protected:
+  // A source file: `before` filler bytes, the item, then `after` filler bytes.
+  std::string Source(const std::string& item, size_t before = 1000, size_t after = 500) {
+    WriteFile(FDir / "source", RandomBytes(before, 11) + item + RandomBytes(after, 12));
+    return (FDir / "source").string();
+  }
+  std::string Target() const { return (FDir / "target").string(); }
+
+  TTempDir FDir;
+};
+
+TEST_F(ItemAccess, StoredItemsLargerThanOneChunkAreCopiedExactly) {
+  const std::string item = RandomBytes(size_t(kExtractChunkSize) * 2 + 12345, 1);
+  const std::string source = Source(item, 777);
+  EXPECT_EQ(CopyItem(source, Target(), false, int64_t(item.size()), int64_t(item.size()), 777), TExtractStatus::Complete);
+  EXPECT_EQ(ReadFile(Target()), item);
+}
+
+TEST_F(ItemAccess, StoredSizeZeroCopiesTheRestOfTheFile) {
+  const std::string item = RandomBytes(3000, 2);
+  const std::string source = Source(item, 100, 0);
+  EXPECT_EQ(CopyItem(source, Target(), false, 0, 0, 100), TExtractStatus::Complete);
+  EXPECT_EQ(ReadFile(Target()), item);
+}
+
+TEST_F(ItemAccess, PackedItemsAreInflated) {
+  const std::string item = RandomBytes(200000, 3) + std::string(300000, 'a');
+  const std::string packed = Deflate(item);
+  const std::string source = Source(packed, 4321);
+  EXPECT_EQ(CopyItem(source, Target(), true, int64_t(item.size()), int64_t(packed.size()), 4321),
+            TExtractStatus::Complete);
+  EXPECT_EQ(ReadFile(Target()), item);
+}
+
+TEST_F(ItemAccess, AZlibBombWritesNoMoreThanSize) {
+  const std::string bomb = DeflatedZeros(int64_t(64) << 20);  // 64 MiB of zeros in about 64 KiB
+  const std::string source = Source(bomb);
+  EXPECT_EQ(CopyItem(source, Target(), true, 4096, int64_t(bomb.size()), 1000), TExtractStatus::Truncated);
+  EXPECT_EQ(ReadFile(Target()), std::string(4096, '\0'));
+}
+
+TEST_F(ItemAccess, DataShorterThanSizeGivesAShorterFile) {
+  const std::string item = RandomBytes(10000, 4);
+  const std::string packed = Deflate(item);
+  const std::string source = Source(packed);
+  EXPECT_EQ(CopyItem(source, Target(), true, 50000, int64_t(packed.size()), 1000), TExtractStatus::Short);
+  EXPECT_EQ(ReadFile(Target()), item);
+  // A PackedSize that stops inside the stream.
+  EXPECT_EQ(CopyItem(source, Target(), true, 10000, int64_t(packed.size()) / 2, 1000), TExtractStatus::Short);
+  EXPECT_LT(ReadFile(Target()).size(), item.size());
+  EXPECT_EQ(ReadFile(Target()), item.substr(0, ReadFile(Target()).size()));
+}
+
+// A lying Size of 2 GiB must not become a buffer of that size: the copy runs within an address
+// space limit far below it.
+TEST_F(ItemAccess, ALyingSizeAllocatesNothingOfThatSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
+#else
+  const std::string item = RandomBytes(3 << 20, 5);
+  const std::string packed = Deflate(item);
+  const std::string source = Source(packed);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = rlim_t(1) << 30;  // 1 GiB, half the claimed size
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  const TExtractStatus status =
+      CopyItem(source, Target(), true, std::numeric_limits<int32_t>::max(), int64_t(packed.size()), 1000);
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(status, TExtractStatus::Short);
+  EXPECT_EQ(ReadFile(Target()), item);
+#endif
+}
+
+TEST_F(ItemAccess, FailuresAreSilentAndLeaveNoStaleFile) {
+  std::string item;
+  for (int i = 0; i < 500; ++i) item += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  std::string damaged = Deflate(item);
+  for (size_t i = 20; i < 60; ++i) damaged[i] = char(~damaged[i]);
+  const std::string source = Source(damaged, 1000, 0);
+  const int64_t fileSize = 1000 + int64_t(damaged.size());
+
+  struct TCase {
+    const char* Name;
+    bool Packed;
+    int64_t Size, PackedSize, Position;
+    TExtractStatus Expected;
+  };
+  const TCase cases[] = {
+      {"damaged zlib data", true, int64_t(item.size()), int64_t(damaged.size()), 1000, TExtractStatus::BadData},
+      {"stored position beyond the end", false, 10, 10, fileSize + 1, TExtractStatus::Short},
+      {"packed position beyond the end", true, 10, 10, fileSize + 100, TExtractStatus::Short},
+      {"stored item running past the end", false, 500, 500, fileSize - 100, TExtractStatus::Short},
+      {"negative position", false, 10, 10, -5, TExtractStatus::Short},
+      {"packed position not at a stream", true, 100, 100, 0, TExtractStatus::BadData},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(Target(), std::string(20000, 'S'));  // the file of an earlier item of the group
+    EXPECT_EQ(CopyItem(source, Target(), c.Packed, c.Size, c.PackedSize, c.Position), c.Expected);
+    EXPECT_NO_THROW(ExtractItem(source, Target(), c.Packed, c.Size, c.PackedSize, c.Position));
+    EXPECT_EQ(ReadFile(Target()).find('S'), std::string::npos);
+  }
+  EXPECT_EQ(CopyItem((FDir / "missing").string(), Target(), false, 10, 10, 0), TExtractStatus::SourceUnreadable);
+  EXPECT_EQ(CopyItem(source, (FDir / "no-folder" / "t").string(), false, 10, 10, 0), TExtractStatus::TargetUnwritable);
+  EXPECT_NO_THROW(ExtractItem(source, (FDir / "no-folder" / "t").string(), false, 10, 10, 0));
+}
+
+TEST(ItemSources, EachGroupStartsWhereTheLayoutSays) {
+  TPackage p;
+  p.Start = 1000;
+  p.Fixed.FlashSize = 1;
+  p.Fixed.PreviewSize = 20;
+  p.Fixed.BannerSize = 300;
+  p.Fixed.ExitBannerPackedSize = 4000;
+  p.Fixed.ExitBannerSize = 4500;
+  p.Fixed.LogoPackedSize = 50000;
+  p.Fixed.LogoSize = 60000;
+  p.Fixed.PicturesSize = 600000;
+  p.Fixed.MasksSize = 7000000;
+  p.Fixed.EnterSoundsSize = 80;
+  p.Fixed.BackgroundPackedSize = 9;
+  p.Fixed.BackgroundSize = 99;
+  p.Fixed.MusicSize = 840;
+  const TSCMusicEntry melody{0, 840, 0, ".mid"};
+  TSCPictureEntry picture;
+  picture.Size = 5;
+  const TSCMaskEntry mask{77, 5, 3, 0};
+
+  struct TCase {
+    const char* Name;
+    TItemSource Got;
+    int64_t Position;
+    bool Packed;
+    int64_t Size, PackedSize;
+  };
+  const TCase cases[] = {
+      {"flash", FlashSource(p), 1000, false, 1, 1},
+      {"preview", PreviewSource(p), 1001, false, 20, 20},
+      {"banner", BannerSource(p), 1021, false, 300, 300},
+      {"exit banner", ExitBannerSource(p), 1321, true, 4500, 4000},
+      {"logo", LogoSource(p), 5321, true, 60000, 50000},
+      {"background", BackgroundSource(p), 5321 + 50000 + 600000 + 7000000 + 80, true, 99, 9},
+      // Offset 0 of a melody is the first byte of the music block (its directory), not P.
+      {"melody", MusicSource(p, melody), 5321 + 50000 + 600000 + 7000000 + 80 + 9, false, 840, 0},
+      {"picture", PictureSource(p, picture), 1000, false, 5, 0},
+      {"mask", MaskSource(p, mask), 1077, true, 5, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Got.Position, c.Position);
+    EXPECT_EQ(c.Got.Packed, c.Packed);
+    EXPECT_EQ(c.Got.Size, c.Size);
+    EXPECT_EQ(c.Got.PackedSize, c.PackedSize);
+  }
+}
+
+TSCPictureEntry Picture(const std::string& ext) {
+  TSCPictureEntry entry;
+  entry.Ext = ext;
+  return entry;
+}
+
+TEST(ItemSources, WorkFileNames) {
+  TSCFixedSizeInfo info;
+  info.ExitBannerExt = ".gif";
+  info.LogoExt = ".png";
+  info.BackPictureExt = ".JPG";
+  EXPECT_EQ(ExitBannerFileName(info), "SSEB.gif");
+  EXPECT_EQ(LogoFileName(info), "SSLG.png");
+  EXPECT_EQ(BackgroundFileName(info), "SSBG.JPG");
+  EXPECT_EQ(PictureFileName(Picture(".MPEG")), "SSIMG.MPEG");
+  EXPECT_EQ(WallpaperFileName(Picture(".bmp")), "SSWIMG.bmp");
+  EXPECT_EQ(EnterSoundFileName({0, 0, 0, ".wav"}), "SSSnd.wav");
+  EXPECT_EQ(MelodyFileName({0, 0, 0, ".mid"}), "SSSND.mid");
+  EXPECT_EQ(MaskFileName({0, 0, 0, 0}), "SSMASK.bmp");
+  EXPECT_EQ(MaskFileName({0, 0, 0, 1}), "SSMASK.png");
+  EXPECT_EQ(MaskFileName({0, 0, 0, 2}), "SSMASK.gif");
+  EXPECT_EQ(MaskFileName({0, 0, 0, 200}), "SSMASK.gif");
+  // An extension from the file can never lead out of the work folder.
+  EXPECT_EQ(PictureFileName(Picture("/../x")), "SSIMG_.._x");
+  EXPECT_EQ(EnterSoundFileName({0, 0, 0, "\\..\\a:"}), "SSSnd_.._a_");
+}
+
+TEST(ItemSources, WorkFolderPathEndsWithASeparator) {
+  TFixedWorkFolder folder("/some/where");
+  EXPECT_EQ(GetWorkFolder(folder), "/some/where/");
+  TFixedWorkFolder withSeparator("/some/where/");
+  EXPECT_EQ(GetWorkFolder(withSeparator), "/some/where/");
+}
+
+}  // namespace
+}  // namespace saver
