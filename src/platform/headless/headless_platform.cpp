@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/fonts/freetype_font_engine.h"
 #include "platform/input.h"
 
 namespace saver {
@@ -24,6 +25,10 @@ THeadlessPlatform::THeadlessPlatform(const THeadlessOptions& options)
   FServices.Password = &Password;
   FServices.Settings = &Settings;
   FServices.WorkFolder = WorkFolder.get();
+  if (options.Fonts) {
+    FontEngine = CreateFreeTypeFontEngine();
+    FServices.Fonts = FontEngine.get();
+  }
 }
 
 THeadlessPlatform::~THeadlessPlatform() {

@@ -12,6 +12,7 @@
 #include "platform/headless/memory_settings_store.h"
 #include "platform/message_loop.h"
 #include "platform/platform.h"
+#include "platform/font.h"
 #include "platform/work_folder.h"
 
 namespace saver {
@@ -20,6 +21,8 @@ struct THeadlessOptions {
   std::vector<TRect> Monitors{TRect{0, 0, 1024, 768}};
   std::string WorkFolder;  // empty: the user's private work folder
   uint64_t StartTime = 1000;
+  // Text with the FreeType engine (captions); off by default, as starting fontconfig takes time.
+  bool Fonts = false;
 };
 
 class THeadlessPlatform {
@@ -37,6 +40,7 @@ class THeadlessPlatform {
   THeadlessPassword Password;
   TMemorySettingsStore Settings;
   std::unique_ptr<IWorkFolder> WorkFolder;
+  std::unique_ptr<TFontEngine> FontEngine;
 
   // Queues input at a virtual time: a mouse move also moves the cursor when it is delivered.
   void MoveMouse(uint64_t at, TPoint to);
