@@ -1,0 +1,227 @@
+// Effects 103-114: the new picture, its halves or its quarters grow out of a point, a corner or
+// an edge until they cover the screen.
+#include "transitions/zoom.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "transitions/region_reveal.h"
+#include "transitions/trans_math.h"
+#include "transitions/trans_thread.h"
+
+namespace saver {
+
+void TZoom::Init(int32_t x0, int32_t y0, int32_t w0, int32_t h0, int32_t steps, double dx,
+                 double dy, double dw, double dh, int32_t srcLeft, int32_t srcTop,
+                 int32_t srcRight, int32_t srcBottom, const TBitmap32& picture) {
+  FX = x0;
+  FY = y0;
+  FW = w0;
+  FH = h0;
+  FStepsLeft = steps;
+  FDX = dx;
+  FDY = dy;
+  FDW = dw;
+  FDH = dh;
+  FSource = TRect{srcLeft, srcTop, srcRight, srcBottom};
+  FPicture = &picture;
+  FWidth = picture.Width();
+  FHeight = picture.Height();
+}
+
+bool TZoom::Step() {
+  if (FStepsLeft <= 0) return false;
+  --FStepsLeft;
+  FX += FDX;
+  FY += FDY;
+  FW = FW + FDW - FDX;
+  FH = FH + FDH - FDY;
+  // The far edges are rounded from the unstored sums, in extended precision.
+  using TLong = long double;
+  FDstRect = TRect{Round(FX), Round(FY), Round(TLong(FX) + FW), Round(TLong(FY) + FH)};
+  FSrcRect = FSource;
+  return FStepsLeft > 0;
+}
+
+namespace {
+
+// Nearest-neighbour scaling with the sampling rule of the drawing library (destination pixel x
+// takes source pixel floor(srcLeft + (x - dstLeft + 0.5) * srcWidth / dstWidth)), for source
+// rectangles inside the source.
+//
+// Consecutive destination pixels that take consecutive source pixels form runs, copied as
+// blocks: close to full size, where a zoom spends its largest frames, a row is a few long runs
+// rather than a gather of every pixel; where the runs are short (strong reductions) a plain
+// gather is cheaper. The areas of a step are drawn row by row together, so that the source is
+// read as one stream even when each area takes only part of every row (the door halves).
+class TNearestScaler {
+ public:
+  void Clear() { FAreas.clear(); }
+
+  void Add(const TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) {
+    TArea& area = FAreas.emplace_back();
+    area.Visible = IntersectRect(dstRect, dst.BoundsRect());
+    if (area.Visible.IsEmpty() || srcRect.IsEmpty()) {
+      FAreas.pop_back();
+      return;
+    }
+    area.Dst = dstRect;
+    area.Src = srcRect;
+    const int64_t dw = dstRect.Width(), sw = srcRect.Width();
+    const int32_t count = area.Visible.Width();
+    area.Columns.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+      const int64_t x = int64_t(area.Visible.Left) + i - dstRect.Left;
+      const int32_t u = srcRect.Left + int32_t((2 * x + 1) * sw / (2 * dw));
+      area.Columns[size_t(i)] = u;
+      if (!area.Runs.empty() && area.Runs.back().Src + area.Runs.back().Count == u)
+        ++area.Runs.back().Count;
+      else
+        area.Runs.push_back(TRun{area.Visible.Left + i, u, 1});
+    }
+    // A block copy costs about as much as gathering half a dozen pixels one by one.
+    area.Gather = area.Runs.size() * 6 > size_t(count);
+  }
+
+  void Draw(TBitmap32& dst, const TBitmap32& src) const {
+    if (FAreas.empty()) return;
+    int32_t top = FAreas.front().Visible.Top, bottom = FAreas.front().Visible.Bottom;
+    for (const TArea& area : FAreas) {
+      top = std::min(top, area.Visible.Top);
+      bottom = std::max(bottom, area.Visible.Bottom);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+      TColor32* to = dst.ScanLine(y);
+      for (const TArea& area : FAreas) {
+        if (y < area.Visible.Top || y >= area.Visible.Bottom) continue;
+        const int64_t row = (2 * (int64_t(y) - area.Dst.Top) + 1) * area.Src.Height();
+        const TColor32* from = src.ScanLine(area.Src.Top + int32_t(row / (2 * int64_t(area.Dst.Height()))));
+        if (area.Gather) {
+          TColor32* out = to + area.Visible.Left;
+          const int32_t* columns = area.Columns.data();
+          const int32_t count = area.Visible.Width();
+          for (int32_t i = 0; i < count; ++i) out[i] = from[columns[i]];
+        } else {
+          for (const TRun& run : area.Runs)
+            std::memcpy(to + run.Dst, from + run.Src, size_t(run.Count) * sizeof(TColor32));
+        }
+      }
+    }
+  }
+
+ private:
+  struct TRun {
+    int32_t Dst;
+    int32_t Src;
+    int32_t Count;
+  };
+  struct TArea {
+    TRect Visible;
+    TRect Dst;
+    TRect Src;
+    std::vector<int32_t> Columns;
+    std::vector<TRun> Runs;
+    bool Gather = false;
+  };
+  std::vector<TArea> FAreas;
+};
+
+enum : int32_t {
+  kZoomIn = 1,
+  kZoomFromUpLeft,
+  kZoomFromUpRight,
+  kZoomFromBottomLeft,
+  kZoomFromBottomRight,
+  kZoomFromLeft,
+  kZoomFromUp,
+  kZoomFromRight,
+  kZoomFromBottom,
+  kZoomDoorCloseHorizontal,
+  kZoomDoorCloseVertical,
+  kQuattroZoomIn
+};
+
+// The areas of one kind, in the order they are stepped and copied.
+std::vector<TZoom> MakeAreas(int32_t kind, int32_t w, int32_t h, int32_t n,
+                             const TBitmap32& picture) {
+  const double fw = w, fh = h;
+  const double sw = Quot(fw, n), sh = Quot(fh, n);  // W/N, H/N
+  std::vector<TZoom> areas;
+  auto add = [&](int32_t x0, int32_t y0, int32_t w0, int32_t h0, double dx, double dy, double dw,
+                 double dh, TRect src) {
+    areas.emplace_back().Init(x0, y0, w0, h0, n, dx, dy, dw, dh, src.Left, src.Top, src.Right,
+                              src.Bottom, picture);
+  };
+  const TRect all{0, 0, w, h};
+  const int32_t w2 = w / 2, h2 = h / 2, w4 = w / 4, h4 = h / 4;
+  switch (kind) {
+    case kZoomIn:
+      add(w2, h2, 0, 0, -fw / 2 / n, -fh / 2 / n, fw / 2 / n, fh / 2 / n, all);
+      break;
+    case kZoomFromUpLeft: add(0, 0, 0, 0, 0, 0, sw, sh, all); break;
+    case kZoomFromUpRight: add(w, 0, 0, 0, -sw, 0, 0, sh, all); break;
+    case kZoomFromBottomLeft: add(0, h, 0, 0, 0, -sh, sw, 0, all); break;
+    case kZoomFromBottomRight: add(w, h, 0, 0, -sw, -sh, 0, 0, all); break;
+    case kZoomFromLeft: add(0, 0, 0, h, 0, 0, sw, 0, all); break;
+    case kZoomFromUp: add(0, 0, w, 0, 0, 0, 0, sh, all); break;
+    case kZoomFromRight: add(w, 0, 0, h, -sw, 0, 0, 0, all); break;
+    case kZoomFromBottom: add(0, h, w, 0, 0, -sh, 0, 0, all); break;
+    case kZoomDoorCloseHorizontal:
+      add(0, 0, 0, h, 0, 0, fw / n / 2, 0, TRect{0, 0, w2, h});
+      add(w, 0, 0, h, -fw / n / 2, 0, 0, 0, TRect{w2, 0, w, h});
+      break;
+    case kZoomDoorCloseVertical:
+      add(0, 0, w, 0, 0, 0, 0, fh / n / 2, TRect{0, 0, w, h2});
+      add(0, h, w, 0, 0, -fh / n / 2, 0, 0, TRect{0, h2, w, h});
+      break;
+    case kQuattroZoomIn: {
+      const double dx = -fw / 4 / n, dy = -fh / 4 / n, dw = fw / 4 / n, dh = fh / 4 / n;
+      add(w4, h4, 0, 0, dx, dy, dw, dh, TRect{0, 0, w2, h2});
+      add(w2 + w4, h4, 0, 0, dx, dy, dw, dh, TRect{w2, 0, w, h2});
+      add(w4, h2 + h4, 0, 0, dx, dy, dw, dh, TRect{0, h2, w2, h});
+      add(w2 + w4, h2 + h4, 0, 0, dx, dy, dw, dh, TRect{w2, h2, w, h});
+      break;
+    }
+  }
+  return areas;
+}
+
+}  // namespace
+
+void PlayZoom(TTransThread& t, int32_t kind) {
+  if (kind < kZoomIn || kind > kQuattroZoomIn) throw std::invalid_argument("PlayZoom: unknown kind");
+  const int32_t n = StepCountNow();
+  if (n < 1) return;
+  std::vector<TZoom> areas = MakeAreas(kind, t.FWidth, t.FHeight, n, t.FNewPicture);
+  const TRect bounds = t.FNewPicture.BoundsRect();
+  for (const TZoom& area : areas)
+    if (IntersectRect(area.FSource, bounds) != area.FSource && !area.FSource.IsEmpty())
+      throw std::logic_error("zoom source outside the picture");
+  TNearestScaler scaler;
+
+  for (;;) {
+    t.BeginStep();
+    bool more = false;
+    // All areas are drawn before their copies; where two meet, the later one still wins, so
+    // the frame of the step is the one that drawing and copying them in turn would give.
+    scaler.Clear();
+    for (TZoom& area : areas) {
+      more = area.Step() || more;
+      scaler.Add(t.FWorkPicture, area.FDstRect, area.FSrcRect);
+    }
+    // Nearest-neighbour sampling: the frame changes every step, and a full-screen bilinear
+    // scale would cost several frame copies per step.
+    scaler.Draw(t.FWorkPicture, t.FNewPicture);
+    for (const TZoom& area : areas) {
+      t.FSrcRect = area.FDstRect;
+      t.FDstRect = area.FDstRect;
+      t.CopyFromWork();
+    }
+    if (!more || TTransThread::ShouldStop()) return;
+    t.WaitNextStep();
+  }
+}
+
+}  // namespace saver
