@@ -23,6 +23,17 @@ TColor32 PaletteColor(const ColorMapObject* map, int index) {
   return Color32(c.Red, c.Green, c.Blue);
 }
 
+// The application extension of the animation loop, under either of the names writers use.
+bool HasLoopExtension(const ExtensionBlock* blocks, int count) {
+  for (int e = 0; e < count; ++e) {
+    const ExtensionBlock& block = blocks[e];
+    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount >= 11 &&
+        (std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 || std::memcmp(block.Bytes, "ANIMEXTS1.0", 11) == 0))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct TGifAnimation::TData {
@@ -92,16 +103,14 @@ TGifAnimation::TGifAnimation(const std::string& path) : FData(std::make_unique<T
       info.Delay = gcb.DelayTime * 10;
       if (info.Transparent != NO_TRANSPARENT_COLOR) FData->Transparent = true;
     }
+    // A frame's indices mean nothing without a colour table: the file is damaged.
+    if (!FData->MapOf(i)) throw TPictureError("GIF frame without colours: " + path);
     const SavedImage& image = gif->SavedImages[i];
-    for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount >= 11 &&
-          (std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 ||
-           std::memcmp(block.Bytes, "ANIMEXTS1.0", 11) == 0))
-        FData->Loops = true;
-    }
+    if (HasLoopExtension(image.ExtensionBlocks, image.ExtensionBlockCount)) FData->Loops = true;
     FData->Frames.push_back(info);
   }
+  // Extensions after the last frame belong to the file.
+  if (HasLoopExtension(gif->ExtensionBlocks, gif->ExtensionBlockCount)) FData->Loops = true;
 }
 
 TGifAnimation::~TGifAnimation() = default;
@@ -115,7 +124,10 @@ bool TGifAnimation::Transparent() const { return FData->Transparent; }
 int64_t TGifAnimation::TransparentColor(int32_t index) const {
   if (index < 0 || index >= FrameCount()) return -1;
   int t = FData->Frames[size_t(index)].Transparent;
-  if (t == NO_TRANSPARENT_COLOR) return -1;
+  // An index outside the colour table marks no pixel that is drawn; black in its place would
+  // make every black pixel transparent.
+  const ColorMapObject* map = FData->MapOf(index);
+  if (t == NO_TRANSPARENT_COLOR || !map || t >= map->ColorCount) return -1;
   return int64_t(PaletteColor(FData->MapOf(index), t));
 }
 

@@ -1,12 +1,15 @@
 // JPEG pictures through libjpeg-turbo. A damaged file ends decoding through the error manager's
-// jump, never through the library's default exit.
+// jump, never through the library's default exit. libjpeg treats a truncated or corrupt entropy
+// stream as a warning and pads the picture with grey; such a picture is rejected like any other
+// undecodable one, while harmless warnings (stray bytes between markers, unusual version fields)
+// are ignored.
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "pictures/codecs.h"
 
@@ -20,13 +23,32 @@ struct TJpegError {
   char Message[JMSG_LENGTH_MAX] = {};
 };
 
-void OnJpegError(j_common_ptr info) {
+[[noreturn]] void Abort(j_common_ptr info) {
   auto* error = reinterpret_cast<TJpegError*>(info->err);
   info->err->format_message(info, error->Message);
   std::longjmp(error->Jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}
+void OnJpegError(j_common_ptr info) { Abort(info); }
+
+// Warnings that mean pixels were lost or made up.
+bool LosesData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void OnJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && LosesData(info->err->msg_code)) Abort(info);
+}
 
 struct TFileCloser {
   void operator()(std::FILE* f) const {
@@ -34,14 +56,26 @@ struct TFileCloser {
   }
 };
 
-// The largest DCT reduction (1, 2, 4 or 8) that still leaves the picture at least as large as
-// its fit into the target.
+// The largest DCT reduction (1, 2, 4 or 8) that still leaves the picture at least as wide and as
+// high as the target. Covering both sides, not only the fitted one, keeps a picture stretched
+// to the target from being enlarged again on its other axis.
 int ScaleDenominator(int32_t w, int32_t h, int32_t targetW, int32_t targetH) {
   if (targetW <= 0 || targetH <= 0 || w <= 0 || h <= 0) return 1;
-  double fit = std::min(double(targetW) / w, double(targetH) / h);
+  const double cover = std::max(double(targetW) / w, double(targetH) / h);
   int denom = 1;
-  while (denom < 8 && fit * (denom * 2) <= 1.0) denom *= 2;
+  while (denom < 8 && cover * (denom * 2) <= 1.0) denom *= 2;
   return denom;
+}
+
+// Ink amounts to screen colour. Adobe's writers (the only common source of CMYK JPEGs) store
+// the amounts inverted, so 255 is no ink.
+void CmykRowToBgra(const uint8_t* cmyk, TColor32* out, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += 4) {
+    uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    out[x] = Color32(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255),
+                     uint8_t((y * k + 127) / 255));
+  }
 }
 
 }  // namespace
@@ -55,9 +89,10 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
   info.err = jpeg_std_error(&error.Manager);
   error.Manager.error_exit = OnJpegError;
   error.Manager.emit_message = OnJpegMessage;
+  // Objects with destructors live outside the jump's reach; those the jump skips over are only
+  // assigned, never constructed, after setjmp.
   TBitmap32 result;
-  // Objects with destructors live outside the jump's reach.
-  std::vector<uint8_t> row;
+  std::unique_ptr<uint8_t[]> cmykRow;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
     throw TPictureError(std::string("JPEG cannot be decoded: ") + error.Message);
@@ -65,24 +100,33 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file.get());
   jpeg_read_header(&info, TRUE);
-  fullSize = TPictureSize{int32_t(info.image_width), int32_t(info.image_height)};
-  if (uint64_t(info.image_width) * info.image_height > (uint64_t(1) << 28)) {
+  if (uint64_t(info.image_width) * info.image_height > kMaxPicturePixels) {
     jpeg_destroy_decompress(&info);
     throw TPictureError("JPEG too large: " + path);
   }
+  const TPictureSize header{int32_t(info.image_width), int32_t(info.image_height)};
   info.scale_num = 1;
-  info.scale_denom = unsigned(ScaleDenominator(fullSize.Width, fullSize.Height, targetWidth, targetHeight));
-  info.out_color_space = JCS_EXT_BGRA;
+  info.scale_denom = unsigned(ScaleDenominator(header.Width, header.Height, targetWidth, targetHeight));
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  // libjpeg-turbo fills the fourth byte of BGRA output with 255: the picture is opaque as decoded.
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   info.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&info);
   result.SetSize(int32_t(info.output_width), int32_t(info.output_height));
+  if (cmyk) cmykRow.reset(new uint8_t[size_t(info.output_width) * 4]);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(result.ScanLine(int32_t(info.output_scanline)))};
-    jpeg_read_scanlines(&info, rows, 1);
+    TColor32* out = result.ScanLine(int32_t(info.output_scanline));
+    JSAMPROW rows[1] = {cmyk ? cmykRow.get() : reinterpret_cast<JSAMPROW>(out)};
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    if (cmyk) CmykRowToBgra(cmykRow.get(), out, info.output_width, info.saw_Adobe_marker);
+  }
+  if (info.output_scanline < info.output_height) {
+    jpeg_destroy_decompress(&info);
+    throw TPictureError("JPEG data ends early: " + path);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  result.ResetAlpha(255);
+  fullSize = header;
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
@@ -39,6 +40,17 @@ TBitmap32 GifFirstFrame(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> ReadPictureFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw TPictureError("cannot open " + path);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw TPictureError("cannot read " + path);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw TPictureError("cannot read " + path);
+  return bytes;
+}
 
 bool IsPictureExtension(const std::string& ext) {
   std::string e = ext;

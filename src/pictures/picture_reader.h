@@ -6,6 +6,8 @@
 //   png: PNG (libpng)
 //   tif, tiff, fax: TIFF (libtiff)
 //   gif: GIF, first frame (giflib; TGifAnimation gives every frame)
+// Windows metafiles (wmf, emf) have no reader: no maintained library turns them into pixels, so
+// such items are skipped like any picture that cannot be decoded.
 // Any failure (unknown extension, missing, corrupt or truncated file) throws TPictureError: the
 // caller skips the item. A reader never crashes or hangs on bad data.
 #include <cstdint>
@@ -38,8 +40,9 @@ TPictureSize ReadPictureSize(const std::string& path);
 
 // Decodes for display in a target of at most `targetWidth` x `targetHeight`: a reader that can
 // decode at a reduced scale (JPEG's DCT scaling by 1/2, 1/4, 1/8) does so when the picture will be
-// shrunk at least that much; others decode at full size. `fullSize` receives the header's size,
-// which every geometry must be computed from.
+// shrunk at least that much on both axes, so the result still covers the target; others decode
+// at full size. `fullSize` receives the header's size, which every geometry must be computed
+// from. A picture shown at its own size (not shrunk to the target) needs LoadPicture instead.
 TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
                                TPictureSize& fullSize);
 

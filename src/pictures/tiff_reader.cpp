@@ -1,0 +1,78 @@
+// TIFF pictures (tif, tiff, fax) through libtiff's RGBA interface: the first directory, any
+// photometric interpretation, compression and layout the library can turn into RGBA. The
+// library's messages go to handlers of this file that drop them: the player has no console, and a
+// damaged file is reported by the exception alone.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <memory>
+
+#include "pictures/codecs.h"
+
+namespace saver {
+
+namespace {
+
+int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TTiffCloser {
+  void operator()(TIFF* tif) const {
+    if (tif) TIFFClose(tif);
+  }
+};
+
+struct TOptionsFree {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// No single allocation of the library may exceed what the largest accepted picture needs.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t(kMaxPicturePixels * 4);
+
+}  // namespace
+
+TBitmap32 LoadTiff(const std::string& path) {
+  std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
+  if (!options) throw TPictureError("TIFF reader unavailable");
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreMessage, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreMessage, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+  std::unique_ptr<TIFF, TTiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
+  if (!tif) throw TPictureError("not a readable TIFF file: " + path);
+
+  uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0)
+    throw TPictureError("TIFF file without a size: " + path);
+  if (uint64_t(width) * height > kMaxPicturePixels) throw TPictureError("TIFF picture too large: " + path);
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif.get(), message))
+    throw TPictureError("TIFF picture cannot be converted: " + path + ": " + message);
+
+  TBitmap32 result{int32_t(width), int32_t(height)};
+  auto* raster = reinterpret_cast<uint32_t*>(result.Bits());
+  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1))
+    throw TPictureError("TIFF picture cannot be decoded: " + path);
+
+  // libtiff gives R, G, B, A bytes with the colour multiplied by alpha; TBitmap32 keeps B, G, R,
+  // A with the colour as it is.
+  const size_t count = size_t(width) * height;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = raster[i];
+    uint32_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v);
+    const uint32_t a = TIFFGetA(v);
+    if (a != 255) {
+      if (a == 0) {
+        r = g = b = 0;
+      } else {
+        r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+        g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+        b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+      }
+    }
+    raster[i] = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+  }
+  return result;
+}
+
+}  // namespace saver
