@@ -7,6 +7,8 @@
 
 namespace saver {
 
+inline constexpr int32_t kZeroDelayFrameMs = 100;
+
 void TSSWindow::LoadGif() {
   StopGif();
   Gif = std::make_unique<TGifAnimation>(GifFileName);
@@ -50,7 +52,10 @@ void TSSWindow::GifTimerTimer() {
   ++GifFrameIndex;
   if (GifFrameIndex == Gif->FrameCount() && Gif->Loops()) GifFrameIndex = 0;
   if (GifFrameIndex != Gif->FrameCount()) {
-    GifTimer.SetInterval(Gif->Delay(GifFrameIndex));
+    // A timer of interval 0 never fires: a frame stored without a delay shows for 100 ms, as
+    // browsers do, instead of stopping the animation there.
+    int32_t delay = Gif->Delay(GifFrameIndex);
+    GifTimer.SetInterval(delay > 0 ? delay : kZeroDelayFrameMs);
     GifTimer.SetEnabled(true);
   }
 }

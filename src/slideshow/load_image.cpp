@@ -98,7 +98,13 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
         } else {
           // A picture that will be shrunk a lot decodes at a reduced scale where the reader can;
           // the geometry below always uses the header's full size.
-          DecodedPicture = LoadPictureForTarget(workFile, W, H, full);
+          // Modes 2 and 3 show the picture at its own size: only a full decode serves them.
+          if (sizeMode == 2 || sizeMode == 3) {
+            DecodedPicture = LoadPicture(workFile);
+            full = TPictureSize{DecodedPicture.Width(), DecodedPicture.Height()};
+          } else {
+            DecodedPicture = LoadPictureForTarget(workFile, W, H, full);
+          }
         }
         ApplyPictureFlags(DecodedPicture, uint8_t(entry.PictureFlags));
         if (entry.MaskIndex >= 0) {

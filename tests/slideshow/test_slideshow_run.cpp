@@ -1,6 +1,7 @@
 // The slideshow run on the headless back end: orders and timing, exits, skipped items, GIF
 // animation, overlays.
 #include "slideshow_fixture.h"
+#include "../pictures/picture_fixtures.h"
 
 #include <set>
 
@@ -313,6 +314,48 @@ TEST_F(RunTest, TransitionsPlayBetweenPicturesAndEndOnTheNewPicture) {
   // transitions' length; with 160-pixel frames at speed 6 that is 24 steps of 9 ms each.
   EXPECT_EQ(seq[0], 0);
   for (int s : seq) EXPECT_NE(s, -1) << "a finished transition leaves a whole picture";
+}
+
+}  // namespace
+}  // namespace saver::testing
+
+namespace saver::testing {
+namespace {
+
+TEST_F(RunTest, AGifFrameWithoutADelayShowsForATenthOfASecond) {
+  fs::path gif = dir / "nodelay.gif";
+  WriteGif(gif, 40, 30, {ItemColour(0), ItemColour(1)}, {0, 0}, true);
+  AddFile(gif, ".gif");
+  Start();
+  uint64_t t0 = Now();
+  std::vector<std::pair<uint64_t, int>> changes;
+  int last = Shown();
+  for (uint64_t t = 1; t <= 450; ++t) {
+    platform->Loop.RunUntil(t0 + t);
+    if (Shown() != last) changes.emplace_back(t, last = Shown());
+  }
+  const std::vector<std::pair<uint64_t, int>> expected = {{101, 1}, {201, 0}, {301, 1}, {401, 0}};
+  EXPECT_EQ(changes, expected);
+}
+
+TEST_F(RunTest, PicturesShownAtTheirOwnSizeAreDecodedInFull) {
+  // A large JPEG in mode 2 (do not change size) must not come from a reduced decode: stripes
+  // two pixels wide survive only a full decode.
+  fs::path file = dir / "big.jpg";
+  TBitmap32 b(400, 300);
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x) b.SetPixel(x, y, ((x / 2) & 1) ? kWhite32 : kBlack32);
+  WriteJpeg(file.string(), b, 100, 1);
+  AddFile(file, ".jpg").SizeMode = 2;
+  Start();
+  const TBitmap32& canvas = platform->Windows.Main().Surface().Canvas();
+  // The 160 x 120 screen shows the middle of the picture, pixel for pixel: x = 80 shows the
+  // picture's column 200 (white stripe starts at even multiples of 2 where (x / 2) is odd).
+  int contrast = 0;
+  for (int32_t x = 70; x < 90; ++x)
+    contrast = std::max(contrast, std::abs(int(GreenComponent(canvas.Pixel(x, 60))) -
+                                           int(GreenComponent(canvas.Pixel(x + 2, 60)))));
+  EXPECT_GT(contrast, 200);
 }
 
 }  // namespace
