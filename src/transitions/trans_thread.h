@@ -58,6 +58,8 @@ struct TTransStats {
 // the step clock and the reseed, and the shared random generator from which the worker's own one
 // is seeded. The observers are for tools and tests; the engine copies the environment at start.
 struct TTransEnvironment {
+  TTransEnvironment(TMessageLoop* loop = nullptr, IClock* clock = nullptr, TRandom* random = nullptr)
+      : Loop(loop), Clock(clock), Random(random) {}
   TMessageLoop* Loop = nullptr;
   IClock* Clock = nullptr;
   TRandom* Random = nullptr;

@@ -1,0 +1,205 @@
+// The cost of one step of each effect, worker and main-thread copies together: whole transitions
+// at frame delay 0 with the speed-4 step count of the width, timed in real time and divided by
+// their steps, next to a memcpy of the frame measured in the same run.
+//
+//   Step/E/W/H   counters: step_us (per step), x_memcpy (that over a memcpy of the frame timed
+//                right after the run; the goal is at most 4 for every effect at both sizes),
+//                steps, peak_frames (memory a transition holds beyond what existed before it,
+//                in frames; the goal is at most 4: its three bitmaps plus one more)
+//   Memcpy/W/H   one frame's bytes, on its own
+//
+// Everything runs on one core, as on a modest machine where the worker and the main thread take
+// turns: the process pins itself to the first processor it may use.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_events.h"
+#include "platform/headless/headless_windows.h"
+#include "platform/message_loop.h"
+#include "platform/random.h"
+#include "transitions/trans_thread.h"
+
+// ---- live heap bytes, for the peak memory of a transition -----------------------------------
+
+namespace {
+
+std::atomic<int64_t> gLiveBytes{0};
+std::atomic<int64_t> gPeakBytes{0};
+constexpr size_t kHeader = 16;  // keeps the alignment of plain new
+
+void* CountedAlloc(size_t size) {
+  void* block = std::malloc(size + kHeader);
+  if (!block) throw std::bad_alloc();
+  *static_cast<size_t*>(block) = size;
+  const int64_t live = gLiveBytes.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
+  int64_t peak = gPeakBytes.load(std::memory_order_relaxed);
+  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+  return static_cast<char*>(block) + kHeader;
+}
+
+void CountedFree(void* p) noexcept {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - kHeader;
+  gLiveBytes.fetch_sub(int64_t(*static_cast<size_t*>(block)), std::memory_order_relaxed);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return CountedAlloc(size); }
+void* operator new[](size_t size) { return CountedAlloc(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+
+namespace {
+
+using namespace saver;
+
+struct TSize {
+  int32_t W, H;
+};
+constexpr TSize kSizes[] = {{1920, 1080}, {3840, 2160}};
+constexpr int32_t kSpeed = 4;
+
+// Runs on one core: the worker and the main thread share it as they would on a single processor.
+const bool gPinned = [] {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      return sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+  return false;
+}();
+
+// Photo-like content: smooth gradients with a little noise, opaque.
+TBitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
+  TBitmap32 b(w, h);
+  std::mt19937 rng(seed);
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* row = b.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x)
+      row[x] = seed & 1 ? Color32(uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) ^ (rng() & 15)))
+                        : Color32(uint8_t(y * 255 / h), uint8_t((x ^ y) ^ (rng() & 15)), uint8_t(x * 255 / w));
+  }
+  return b;
+}
+
+double MemcpySeconds(size_t bytes) {
+  std::vector<uint8_t> src(bytes, 1), dst(bytes, 2);
+  std::vector<double> times;
+  for (int i = 0; i < 15; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(dst.data(), src.data(), bytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void Memcpy(benchmark::State& state, TSize size) {
+  const size_t bytes = size_t(size.W) * size_t(size.H) * 4;
+  std::vector<uint8_t> src(bytes, 1), dst(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), bytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["pinned"] = gPinned;
+}
+
+void Step(benchmark::State& state, int32_t effect, TSize size) {
+  const TBitmap32 from = Picture(size.W, size.H, 1);
+  const TBitmap32 to = Picture(size.W, size.H, 2);
+  const int32_t steps = StepCountFor(kSpeed, size.W);
+
+  THeadlessClock clock{1000};
+  THeadlessEvents events{clock};
+  TMessageLoop loop{clock, events};
+  clock.LinkToLoop(loop);
+  TRandom random{1};
+  THeadlessSurface surface;
+  surface.SetSize(size.W, size.H);
+  TTransStats stats;
+  TTransEnvironment env{&loop, &clock, &random};
+  env.Stats = &stats;
+
+  double seconds = 0;
+  int64_t stepsDone = 0;
+  int64_t peak = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    surface.Canvas() = from;
+    TransNoFinalCopy = false;
+    const int64_t baseline = gLiveBytes.load();
+    gPeakBytes = baseline;
+    const auto t0 = std::chrono::steady_clock::now();
+    StartTransition(env, surface, to, effect, 0, steps);
+    loop.PumpUntil([] { return TransThread.load() == nullptr; });
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    peak = std::max(peak, gPeakBytes.load() - baseline);
+    stepsDone += stats.Steps;
+    failed = failed || stats.Failed;
+  }
+  const double perStep = stepsDone > 0 ? seconds / double(stepsDone) : 0.0;
+  state.counters["steps"] = double(stepsDone) / double(state.iterations());
+  state.counters["step_us"] = perStep * 1e6;
+  // Measured beside each run rather than once, so that both see the same machine load.
+  state.counters["x_memcpy"] = perStep / MemcpySeconds(size_t(size.W) * size_t(size.H) * 4);
+  state.counters["peak_frames"] = double(peak) / (double(size.W) * double(size.H) * 4.0);
+  if (failed) state.SetLabel("ended early by an error");
+}
+
+const bool gRegistered = [] {
+  for (const TSize size : kSizes) {
+    const std::string dims = std::to_string(size.W) + "/" + std::to_string(size.H);
+    benchmark::RegisterBenchmark(("Memcpy/" + dims).c_str(), Memcpy, size)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    for (int32_t effect = 1; effect <= kEffectCount; ++effect)
+      benchmark::RegisterBenchmark(("Step/" + std::to_string(effect) + "/" + dims).c_str(), Step, effect, size)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+  }
+  return true;
+}();
+
+}  // namespace

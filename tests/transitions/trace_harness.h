@@ -1,0 +1,114 @@
+#pragma once
+// In-process harness for the effect tests: plays effect E at W x H with S steps on a headless loop,
+// through the real engine, and returns every copy as handed over (per step, and the final one)
+// and the canvas after each step.
+//
+//   TTraceRun run = RunTrace(5, 40, 30, 4);          // "Slide From Left", 4 steps
+//   run.StepCopies[0]      // the copies of step 1 (rectangles before clipping)
+//   run.Frames[3]          // the canvas after step 4
+//   run.Final              // the canvas at the end (after the final copy)
+//   run.From, run.To       // the pictures (TestPicture 0 and 1 unless given)
+//
+// A run that does not end within the watchdog's limit aborts the test program.
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_events.h"
+#include "platform/headless/headless_windows.h"
+#include "platform/message_loop.h"
+#include "platform/random.h"
+#include "support/watchdog.h"
+#include "transitions/trans_trace.h"
+
+namespace saver::testing {
+
+struct TTraceRequest {
+  int32_t Effect = 1;
+  int32_t Width = 40;
+  int32_t Height = 30;
+  int32_t Steps = 4;
+  // The virtual clock's start; the engine reseeds the random generator from the clock, so this is
+  // the seed of the random effects and of the random effect drawn for an out-of-range number.
+  uint32_t Seed = 1000;
+  bool KeepFrames = true;
+  const TBitmap32* From = nullptr;  // W x H, or the built-in test picture 0
+  const TBitmap32* To = nullptr;    // W x H, or the built-in test picture 1
+};
+
+struct TTraceRun {
+  std::vector<TTransCopy> Copies;                  // all, in order, the final copy included
+  std::vector<std::vector<TTransCopy>> StepCopies; // [k - 1]: the copies of step k
+  std::vector<TTransCopy> SetupCopies;             // copies before the first step (usually none)
+  std::vector<TBitmap32> Frames;                   // [k - 1]: the canvas after step k
+  TBitmap32 Final;                                 // the canvas at the end
+  TBitmap32 From, To;
+  TTransStats Stats;
+
+  int32_t Steps() const { return Stats.Steps; }
+  // The closing copy, or nullptr when there was none.
+  const TTransCopy* FinalCopy() const {
+    for (const TTransCopy& c : Copies)
+      if (c.Final) return &c;
+    return nullptr;
+  }
+};
+
+inline TTraceRun RunTrace(const TTraceRequest& request) {
+  TWatchdog watchdog(std::chrono::seconds(120), "transition trace");
+  THeadlessClock clock{request.Seed};
+  THeadlessEvents events{clock};
+  TMessageLoop loop{clock, events};
+  clock.LinkToLoop(loop);
+  TRandom random;
+  THeadlessSurface surface;
+
+  TTraceRun run;
+  run.From = request.From ? *request.From : TestPicture(request.Width, request.Height, 0);
+  run.To = request.To ? *request.To : TestPicture(request.Width, request.Height, 1);
+
+  TTransEnvironment env;
+  env.Loop = &loop;
+  env.Clock = &clock;
+  env.Random = &random;
+  TTransTraceRequest trace;
+  trace.Effect = request.Effect;
+  trace.Width = request.Width;
+  trace.Height = request.Height;
+  trace.Steps = request.Steps;
+  trace.From = &run.From;
+  trace.To = &run.To;
+  TTransTraceObserver observer;
+  observer.OnCopy = [&run](const TTransCopy& copy) {
+    run.Copies.push_back(copy);
+    if (copy.Final) return;
+    if (copy.Step == 0) {
+      run.SetupCopies.push_back(copy);
+      return;
+    }
+    if (run.StepCopies.size() < size_t(copy.Step)) run.StepCopies.resize(size_t(copy.Step));
+    run.StepCopies[size_t(copy.Step) - 1].push_back(copy);
+  };
+  if (request.KeepFrames)
+    observer.OnFrame = [&run](int32_t step, const TBitmap32& canvas) {
+      if (run.Frames.size() < size_t(step)) run.Frames.resize(size_t(step));
+      run.Frames[size_t(step) - 1] = canvas;
+    };
+  run.Stats = RunTransitionTrace(env, surface, trace, observer);
+  // Steps that handed over nothing still have their (empty) list.
+  if (run.StepCopies.size() < size_t(run.Stats.Steps)) run.StepCopies.resize(size_t(run.Stats.Steps));
+  run.Final = surface.Canvas();
+  return run;
+}
+
+inline TTraceRun RunTrace(int32_t effect, int32_t width, int32_t height, int32_t steps) {
+  TTraceRequest request;
+  request.Effect = effect;
+  request.Width = width;
+  request.Height = height;
+  request.Steps = steps;
+  return RunTrace(request);
+}
+
+}  // namespace saver::testing
