@@ -1,0 +1,258 @@
+// Speed of the desktop back end on an X server. Run it on a 1920 x 1080 screen, for repeatable
+// numbers a virtual one:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_linux
+// Present/rows:1080   presents of whole 1920 x 1080 frames (items_per_second = presents a second)
+// Present/rows:34     presents of a 1920 x 34 strip, about one step of a slide effect
+// FirstPicture/MiB:1 and /MiB:1024
+//                     time from starting the player (`saver /s`) to its first picture on the
+//                     screen, with a package of 1 MiB and one of 1 GiB. Start-up reads the
+//                     package's tail and the first item only, so the two stay within a few per
+//                     cent of each other (on a busy machine compare the medians of
+//                     --benchmark_repetitions=5); read_MiB, what the player had read by then, shows
+//                     it directly. The player must be built (target `saver`).
+// Without a display every benchmark stops with a message.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "package/manifest.h"
+#include "package/package_writer.h"
+#include "platform/linux/linux_platform.h"
+#include "screen_probe.h"
+
+extern char** environ;
+
+namespace saver::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kFrameW = 1920, kFrameH = 1080;
+
+bool HaveDisplay(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"");
+  return false;
+}
+
+void Present(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  std::string error;
+  std::unique_ptr<TLinuxPlatform> platform = TLinuxPlatform::Open(THostRequest{}, error);
+  if (!platform) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const TRect screen = platform->Windows->ScreenRect();
+  if (screen.Width() < kFrameW || screen.Height() < kFrameH) {
+    state.SkipWithError("the screen is smaller than 1920 x 1080");
+    return;
+  }
+  TSdlMainWindow& main = platform->Windows->Main();
+  main.ShapeFullScreen(true, true, true);
+  ISurface& surface = main.Surface();
+  surface.SetSize(kFrameW, kFrameH);
+  TBitmap32& canvas = surface.Canvas();
+  for (int32_t y = 0; y < kFrameH; ++y)
+    for (int32_t x = 0; x < kFrameW; ++x)
+      canvas.SetPixel(x, y, Color32(uint8_t(x * 255 / kFrameW), uint8_t(y * 255 / kFrameH), 128));
+  main.Show();
+  const int32_t rows = int32_t(state.range(0));
+  int64_t frame = 0;
+  for (auto _ : state) {
+    // Each present shows something new, as during a transition.
+    const int32_t top = rows == kFrameH ? 0 : int32_t(frame * rows % (kFrameH - rows));
+    canvas.SetPixel(int32_t(frame % kFrameW), top, Color32(uint8_t(frame), 0, 0));
+    surface.CanvasChanged(TRect{0, top, kFrameW, top + rows});
+    ++frame;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(kFrameW) * rows * 4);
+}
+BENCHMARK(Present)->ArgName("rows")->Arg(kFrameH)->Arg(34)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- time to the first picture ----
+
+struct TPackages {
+  fs::path Folder;
+  fs::path Player;
+  std::string Error;
+  ~TPackages() {
+    std::error_code ignored;
+    if (!Folder.empty()) fs::remove_all(Folder, ignored);
+  }
+};
+
+fs::path OwnFolder() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// A red first picture stretched over the screen, then a stored filler item that makes up the
+// package's size and is never shown in the measured time.
+void BuildPackage(const TPackages& packages, int64_t fillerBytes, const fs::path& out) {
+  const fs::path filler = packages.Folder / ("filler-" + std::to_string(fillerBytes) + ".bin");
+  {
+    // Random bytes for the small package; the large one is sparse on disk (the writer still
+    // copies every byte into the saver).
+    std::ofstream file(filler, std::ios::binary);
+    if (fillerBytes <= (64 << 20)) {
+      std::mt19937 random(7);
+      std::vector<char> bytes(static_cast<size_t>(fillerBytes));
+      for (char& b : bytes) b = char(random());
+      file.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+  }
+  fs::resize_file(filler, uint64_t(fillerBytes));
+  const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", [0]]
+[fixed]
+Seconds = 600
+DisplayOrder = 0
+StartWithFirst = 1
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+ExitMouseMove = 0
+ExitMouseButton = 0
+ExitKeyboard = 0
+
+[[pictures]]
+file = "first.png"
+SizeMode = 1
+
+[[pictures]]
+file = ")" + filler.filename().string() + R"("
+packed = false
+)";
+  BuildSaver(ParseManifest(manifest, packages.Folder), packages.Player, out);
+  fs::remove(filler);
+  // A gigabyte just written is still being flushed to disk: let that finish before measuring.
+  sync();
+}
+
+TPackages& Packages() {
+  static TPackages packages = [] {
+    TPackages p;
+    p.Player = OwnFolder().parent_path() / "src" / "app" / "saver";
+    if (!fs::exists(p.Player)) {
+      p.Error = "no player at " + p.Player.string() + ": build the target saver first";
+      return p;
+    }
+    std::string pattern = (fs::temp_directory_path() / "saver-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      p.Error = "cannot make a temporary folder";
+      return p;
+    }
+    p.Folder = pattern;
+    TBitmap32 first(64, 48);
+    first.Clear(Color32(255, 0, 0));
+    SavePng(first, (p.Folder / "first.png").string());
+    return p;
+  }();
+  return packages;
+}
+
+// What the process has read so far (read calls of any kind, from any file).
+int64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+pid_t StartPlayer(const fs::path& saver, const fs::path& home) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("XDG_CONFIG_HOME=", 0) == 0 || text.rfind("TMPDIR=", 0) == 0 ||
+        text.rfind("XDG_RUNTIME_DIR=", 0) == 0 || text.rfind("XSCREENSAVER_WINDOW=", 0) == 0)
+      continue;
+    env.push_back(text);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  env.push_back("TMPDIR=" + home.string());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = saver.string(), mode = "/s";
+  char* argv[] = {program.data(), mode.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  return pid;
+}
+
+void FirstPicture(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TPackages& packages = Packages();
+  if (!packages.Error.empty()) {
+    state.SkipWithError(packages.Error.c_str());
+    return;
+  }
+  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
+  if (!probe) {
+    state.SkipWithError("cannot open the display");
+    return;
+  }
+  const int64_t mebibytes = state.range(0);
+  const fs::path saver = packages.Folder / ("package-" + std::to_string(mebibytes) + "MiB.scr");
+  try {
+    BuildPackage(packages, mebibytes << 20, saver);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  fs::create_directories(packages.Folder / "config");
+  const int32_t x = probe->Width() / 2, y = probe->Height() / 2;
+  constexpr uint32_t kRed = 0xFF0000;
+  int64_t bytesRead = 0;
+  for (auto _ : state) {
+    // The screen must not show the picture before the player starts.
+    while (probe->Pixel(x, y) == kRed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = StartPlayer(saver, packages.Folder);
+    if (pid < 0) {
+      state.SkipWithError("cannot start the player");
+      break;
+    }
+    bool seen = false;
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+      if (probe->Pixel(x, y) == kRed) {
+        seen = true;
+        break;
+      }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bytesRead = std::max(bytesRead, BytesRead(pid));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!seen) {
+      state.SkipWithError("the first picture did not appear within 30 s");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  // The most any run had read when its first picture showed: libraries, fonts, the package's
+  // tail and the first item, never the filler.
+  state.counters["read_MiB"] = double(bytesRead) / double(1 << 20);
+  std::error_code ignored;
+  fs::remove(saver, ignored);
+}
+BENCHMARK(FirstPicture)->ArgName("MiB")->Arg(1)->Arg(1024)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace saver::bench

@@ -1,0 +1,300 @@
+// The real player under a private Xvfb, as a user meets it: a saver built with saverkit from a
+// small manifest, started with the screen-saver command line or by a screen locker, driven with
+// xdotool and checked by the colours of xwd screenshots.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace saver::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t kScreenW = 640, kScreenH = 480;
+// Windows colour values (0x00BBGGRR) in the manifest, the same colours as pixels on screen.
+constexpr uint32_t kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u,
+                   kMagenta = 0xFFFF00FFu;
+
+// Two pictures over a plain green background: a red 200 x 100 picture fitted proportionally (size
+// mode 0: 640 x 320 at y 80 on a 640 x 480 screen), then a blue 100 x 100 picture centred at its own
+// size (size mode 4: x 270..370, y 190..290), one second each, shown in order.
+std::string Manifest(const std::string& fixedExtra = "", const std::string& extraItems = "") {
+  return R"(strings = ["E2E Saver", "1.0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", [1]]
+)" + extraItems + R"(
+[fixed]
+Seconds = 1
+DisplayOrder = 0
+StartWithFirst = 1
+EffectSpeed = 10
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+)" + fixedExtra + R"(
+[[pictures]]
+file = "red.png"
+SizeMode = 0
+
+[[pictures]]
+file = "blue.png"
+SizeMode = 4
+)";
+}
+
+class SaverOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WritePicture(Home() / "red.png", 200, 100, kRed);
+    WritePicture(Home() / "blue.png", 100, 100, kBlue);
+  }
+
+  void TearDown() override {
+    if (HasFailure() && !FLastShot.Empty()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::filesystem::path folder = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "e2e" / "failed";
+      std::filesystem::create_directories(folder);
+      Keep(FLastShot, folder / (std::string(info->name()) + ".png"));
+    }
+  }
+
+  const std::filesystem::path& Home() const { return FHome.Path(); }
+  std::filesystem::path Saver() const { return Home() / "e2e.scr"; }
+  TEnvironment Env() const { return IsolatedEnv(X, Home()); }
+
+  TChild Start(const std::vector<std::string>& args, TEnvironment extraEnv = {}) {
+    std::vector<std::string> argv{Saver().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TEnvironment env = Env();
+    for (auto& [name, value] : extraEnv) env[name] = value;
+    return TChild(argv, env);
+  }
+
+  TBitmap32 Shot(std::optional<uint64_t> window = std::nullopt) {
+    FLastShot = Screenshot(X, window);
+    return FLastShot;
+  }
+
+  // Waits until the pixel at (x, y) of the screen (or window) has the colour.
+  bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout,
+                     std::optional<uint64_t> window = std::nullopt) {
+    return PollUntil(timeout, [&] {
+      TBitmap32 shot = Shot(window);
+      return x < shot.Width() && y < shot.Height() && Near(shot.Pixel(x, y), colour);
+    });
+  }
+
+  void ExpectPixel(const TBitmap32& shot, int32_t x, int32_t y, uint32_t colour) {
+    ASSERT_LT(x, shot.Width());
+    ASSERT_LT(y, shot.Height());
+    EXPECT_TRUE(Near(shot.Pixel(x, y), colour))
+        << "at (" << x << ", " << y << "): " << Hex(shot.Pixel(x, y)) << ", expected " << Hex(colour);
+  }
+
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(RunProgram(argv, X.Env()), 0);
+  }
+
+  void ExpectNoItemWorkFiles() {
+    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG", "SSSnd", "SSSND"}), std::vector<std::string>{});
+  }
+
+  TXvfb X{kScreenW, kScreenH};
+  TTempFolder FHome;
+  TBitmap32 FLastShot;
+};
+
+TEST_F(SaverOnXvfb, ShowsTheFirstPictureThenTheSecondAndEndsOnAMouseMove) {
+  BuildSaver(Home(), Manifest(), Saver());
+  TChild saver = Start({"/s"});
+
+  // The first picture appears at once, fitted proportionally over the background.
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+  TBitmap32 first = Shot();
+  ExpectPixel(first, 320, 40, kGreen);
+  ExpectPixel(first, 320, 78, kGreen);
+  ExpectPixel(first, 320, 82, kRed);
+  ExpectPixel(first, 2, 240, kRed);
+  ExpectPixel(first, 637, 240, kRed);
+  ExpectPixel(first, 320, 398, kRed);
+  ExpectPixel(first, 320, 402, kGreen);
+
+  // After the display time and a transition the second one stands alone on the background.
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    TBitmap32 shot = Shot();
+    return Near(shot.Pixel(320, 240), kBlue) && Near(shot.Pixel(320, 100), kGreen);
+  })) << "no second picture";
+  TBitmap32 second = Shot();
+  ExpectPixel(second, 272, 192, kBlue);
+  ExpectPixel(second, 367, 287, kBlue);
+  ExpectPixel(second, 267, 240, kGreen);
+  ExpectPixel(second, 320, 293, kGreen);
+
+  // The pointer starts where the window was shown: 5 pixels is not a move, 6 are.
+  Xdotool({"mousemove_relative", "--", "5", "5"});
+  EXPECT_FALSE(saver.WaitFor(700ms)) << "a move of 5 pixels ended the saver";
+  Xdotool({"mousemove_relative", "--", "1", "0"});
+  const std::optional<int> status = saver.WaitFor(1000ms);
+  ASSERT_TRUE(status) << "the saver still runs a second after the mouse moved";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+}
+
+TEST_F(SaverOnXvfb, WithoutExitOnMouseMoveOnlyEscapeEndsIt) {
+  BuildSaver(Home(), Manifest("ExitMouseMove = 0\nExitMouseButton = 0\nExitKeyboard = 0\nExitESC = 1\n"), Saver());
+  TChild saver = Start({"/s"});
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+
+  Xdotool({"mousemove_relative", "--", "60", "40"});
+  Xdotool({"click", "1"});
+  Xdotool({"key", "a"});
+  EXPECT_FALSE(saver.WaitFor(1500ms)) << "a mouse move, click or key other than Escape ended the saver";
+
+  Xdotool({"key", "Escape"});
+  const std::optional<int> status = saver.WaitFor(1000ms);
+  ASSERT_TRUE(status) << "the saver still runs a second after Escape";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+}
+
+TEST_F(SaverOnXvfb, ExitBannerShowsUntilClosedAndTheBannerLogoAndBackgroundFilesStay) {
+  WritePicture(Home() / "banner.png", 120, 80, kMagenta);
+  WritePicture(Home() / "logo.png", 20, 20, kYellow);
+  WritePicture(Home() / "background.png", 16, 16, kGreen);
+  BuildSaver(Home(),
+             Manifest("LogoPosition = 4\n", "exit_banner = \"banner.png\"\nlogo = \"logo.png\"\n"
+                                            "background = \"background.png\"\n"),
+             Saver());
+  TChild saver = Start({"/s"});
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+
+  Xdotool({"mousemove_relative", "--", "30", "0"});
+  // The banner: 120 x 80, centred, with the close glyph 8 pixels from its top and right edges.
+  const int32_t left = (kScreenW - 120) / 2, top = (kScreenH - 80) / 2;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    TBitmap32 shot = Shot();
+    return Near(shot.Pixel(left + 10, top + 40), kMagenta) && Near(shot.Pixel(left + 110, top + 70), kMagenta);
+  })) << "no exit banner";
+  TBitmap32 banner = Shot();
+  const int32_t glyphLeft = left + 120 - 8 - 21, glyphTop = top + 8;
+  EXPECT_FALSE(Near(banner.Pixel(glyphLeft + 1, glyphTop + 1), kMagenta)) << "no close glyph";
+  EXPECT_TRUE(Near(banner.Pixel(glyphLeft - 1, glyphTop + 1), kMagenta));
+  EXPECT_TRUE(saver.Running()) << "the banner is modal: the program waits for it";
+
+  Xdotool({"mousemove", std::to_string(glyphLeft + 10), std::to_string(glyphTop + 10)});
+  Xdotool({"click", "1"});
+  const std::optional<int> status = saver.WaitFor(2000ms);
+  ASSERT_TRUE(status) << "the close glyph did not close the banner";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+  for (const char* kept : {"SSEB", "SSLG", "SSBG"})
+    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {kept}).size(), 1u) << kept;
+}
+
+TEST_F(SaverOnXvfb, PreviewDrawsIntoTheHostWindowFollowsItsSizeAndEndsWithIt) {
+  WriteBitmapFile(Home() / "preview.bmp", 64, 48, kYellow);
+  BuildSaver(Home(), Manifest("", "preview = \"preview.bmp\"\n"), Saver());
+  THostWindow host(X, 200, 150);
+  char id[32];
+  std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(host.Id()));
+  TChild saver = Start({"/p", id});
+
+  // The preview picture stretched over the whole host window (white where nothing is drawn).
+  ASSERT_TRUE(WaitForColour(100, 75, kYellow, 10s, host.Id())) << "no preview picture";
+  TBitmap32 shot = Shot(host.Id());
+  ExpectPixel(shot, 1, 1, kYellow);
+  ExpectPixel(shot, 198, 148, kYellow);
+
+  host.Resize(300, 220);
+  ASSERT_TRUE(WaitForColour(298, 218, kYellow, 5s, host.Id())) << "the preview did not follow the host's size";
+  ExpectPixel(Shot(host.Id()), 150, 110, kYellow);
+
+  host.Destroy();
+  const std::optional<int> status = saver.WaitFor(2000ms);
+  ASSERT_TRUE(status) << "the preview outlived its host window";
+  EXPECT_EQ(*status, 0);
+}
+
+// How XScreenSaver may start a display program: with -window-id, with -root and the window in
+// XSCREENSAVER_WINDOW, with the window in XSCREENSAVER_WINDOW alone, or with -root alone (the
+// root window itself).
+struct TLockerLaunch {
+  const char* Name;
+  bool WindowIdArgument;
+  bool RootArgument;
+  bool WindowInEnvironment;
+  int Signal;
+};
+
+class ScreenLocker : public SaverOnXvfb, public ::testing::WithParamInterface<TLockerLaunch> {};
+
+TEST_P(ScreenLocker, RunsTheSaverInItsWindowAndEndsItWithASignal) {
+  const TLockerLaunch& launch = GetParam();
+  // A package that would open an address and show a banner at a user's exit: neither may happen
+  // when the locker ends the saver (a modal banner would keep the process alive).
+  WritePicture(Home() / "banner.png", 120, 80, kMagenta);
+  BuildSaver(Home(), Manifest("", "exit_banner = \"banner.png\"\n"), Saver());
+  THostWindow host(X, 320, 240);
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(host.Id()));
+  std::vector<std::string> args;
+  TEnvironment env;
+  if (launch.WindowIdArgument) args = {"-window-id", id};
+  if (launch.RootArgument) args = {"-root"};
+  if (launch.WindowInEnvironment) env["XSCREENSAVER_WINDOW"] = id;
+  TChild saver = Start(args, env);
+
+  if (launch.WindowIdArgument || launch.WindowInEnvironment) {
+    // The full-screen saver at the window's size: the red picture is 320 x 160 at y 40.
+    ASSERT_TRUE(WaitForColour(160, 120, kRed, 10s, host.Id())) << "no picture in the locker's window";
+    TBitmap32 shot = Shot(host.Id());
+    ExpectPixel(shot, 160, 20, kGreen);
+    ExpectPixel(shot, 160, 45, kRed);
+    ExpectPixel(shot, 318, 120, kRed);
+    ExpectPixel(shot, 160, 218, kGreen);
+  } else {
+    // On the root window, at the screen's size (seen around the test's window at 20, 20).
+    ASSERT_TRUE(WaitForColour(600, 240, kRed, 10s)) << "no picture on the root window";
+    TBitmap32 shot = Shot();
+    ExpectPixel(shot, 600, 40, kGreen);
+    ExpectPixel(shot, 600, 85, kRed);
+    ExpectPixel(shot, 600, 395, kRed);
+    ExpectPixel(shot, 600, 440, kGreen);
+  }
+
+  // Input belongs to the locker: a mouse move over the window does not end the saver.
+  Xdotool({"mousemove", "100", "100"});
+  Xdotool({"mousemove", "200", "200"});
+  EXPECT_FALSE(saver.WaitFor(700ms)) << "input ended a saver that runs inside a locker's window";
+
+  saver.Signal(launch.Signal);
+  const std::optional<int> status = saver.WaitFor(1000ms);
+  ASSERT_TRUE(status) << "the saver still runs a second after the signal";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+  EXPECT_TRUE(FilesStartingWith(WorkFolderOf(Home()), {"SSEB"}).empty()) << "the exit banner was extracted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, ScreenLocker,
+                         ::testing::Values(TLockerLaunch{"WindowId", true, false, false, SIGTERM},
+                                           TLockerLaunch{"RootWithEnvironment", false, true, true, SIGINT},
+                                           TLockerLaunch{"EnvironmentAlone", false, false, true, SIGTERM},
+                                           TLockerLaunch{"Root", false, true, false, SIGTERM}),
+                         [](const ::testing::TestParamInfo<TLockerLaunch>& info) { return info.param.Name; });
+
+TEST_F(SaverOnXvfb, WithoutADisplayTheSaverSaysSoAndFails) {
+  BuildSaver(Home(), Manifest(), Saver());
+  TEnvironment env = Env();
+  env["DISPLAY"] = "";
+  EXPECT_EQ(RunProgram({Saver().string(), "/s"}, env), 1);
+  env["DISPLAY"] = ":999999";
+  EXPECT_EQ(RunProgram({Saver().string(), "/s"}, env), 1);
+  // Password mode needs no window.
+  EXPECT_EQ(RunProgram({Saver().string(), "/a", "0"}, env), 0);
+}
+
+}  // namespace
+}  // namespace saver::e2e
