@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "draw/region.h"
+#include "region_checks.h"
 #include "trace_harness.h"
 #include "transitions/trans_trace.h"
 
@@ -16,29 +17,8 @@ namespace {
 using testing::RunTrace;
 using testing::TTraceRun;
 
-// The pixels of `canvas` that show the new picture (the test pictures differ everywhere).
-TRegion NewPixels(const TBitmap32& canvas, const TBitmap32& to) {
-  TRegionBuilder builder;
-  std::vector<TRegionSpan> spans;
-  for (int32_t y = 0; y < canvas.Height(); ++y) {
-    spans.clear();
-    for (int32_t x = 0; x < canvas.Width();) {
-      if (canvas.Pixel(x, y) != to.Pixel(x, y)) {
-        ++x;
-        continue;
-      }
-      const int32_t start = x;
-      while (x < canvas.Width() && canvas.Pixel(x, y) == to.Pixel(x, y)) ++x;
-      spans.push_back(TRegionSpan{start, x});
-    }
-    builder.AddBand(y, y + 1, spans);
-  }
-  return builder.Finish();
-}
-
-TRegion Clipped(const TRegion& r, int32_t w, int32_t h) {
-  return TRegion::Combine(r, TRegion::Rectangle(0, 0, w, h), TCombineMode::And);
-}
+using testing::Clipped;
+using testing::NewPixels;
 
 // Plays an effect on large pictures, handing each step's canvas to `inspect` instead of keeping
 // hundreds of full frames.

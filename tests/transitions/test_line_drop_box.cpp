@@ -11,18 +11,9 @@ namespace saver {
 namespace {
 
 using testing::RunTrace;
+using testing::RunWithoutFrames;
 using testing::TTraceRequest;
 using testing::TTraceRun;
-
-TTraceRun RunQuiet(int32_t effect, int32_t w, int32_t h, int32_t n) {
-  TTraceRequest request;
-  request.Effect = effect;
-  request.Width = w;
-  request.Height = h;
-  request.Steps = n;
-  request.KeepFrames = false;
-  return RunTrace(request);
-}
 
 TEST(LineDrop, FromRightDrawsNMinusOneBandsEachFollowedByItsStreak) {
   const TTraceRun run = RunTrace(65, 40, 30, 4);
@@ -90,7 +81,7 @@ TEST(LineDrop, TheStretchedLineStaysInsideAtSubPixelSteps) {
 
 TEST(BoxOut, GrowsByTheStepUntilItCoversTheWidth) {
   // 800 x 600, N = 200: d = 4, r = 0.75; 100 steps, the last box the whole picture.
-  const TTraceRun run = RunQuiet(69, 800, 600, 200);
+  const TTraceRun run = RunWithoutFrames(69, 800, 600, 200);
   ASSERT_EQ(run.Steps(), 100);
   ASSERT_EQ(run.StepCopies[0].size(), 1u);
   EXPECT_EQ(run.StepCopies[0][0].Dst, (TRect{396, 297, 404, 303}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "draw/region.h"
+#include "region_checks.h"
 #include "trace_harness.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_trace.h"
@@ -17,25 +18,7 @@ namespace {
 using testing::RunTrace;
 using testing::TTraceRun;
 
-// The pixels of `canvas` that show the new picture (the test pictures differ everywhere).
-TRegion NewPixels(const TBitmap32& canvas, const TBitmap32& to) {
-  TRegionBuilder builder;
-  std::vector<TRegionSpan> spans;
-  for (int32_t y = 0; y < canvas.Height(); ++y) {
-    spans.clear();
-    for (int32_t x = 0; x < canvas.Width();) {
-      if (canvas.Pixel(x, y) != to.Pixel(x, y)) {
-        ++x;
-        continue;
-      }
-      const int32_t start = x;
-      while (x < canvas.Width() && canvas.Pixel(x, y) == to.Pixel(x, y)) ++x;
-      spans.push_back(TRegionSpan{start, x});
-    }
-    builder.AddBand(y, y + 1, spans);
-  }
-  return builder.Finish();
-}
+using testing::NewPixels;
 
 TRegion Minus(const TRegion& a, const TRegion& b) { return TRegion::Combine(a, b, TCombineMode::Diff); }
 

@@ -9,6 +9,7 @@ namespace saver {
 namespace {
 
 using testing::RunTrace;
+using testing::RunWithoutFrames;
 using testing::TTraceRequest;
 using testing::TTraceRun;
 
@@ -23,16 +24,6 @@ std::vector<TRect> Blocks(const TTraceRun& run) {
     blocks.push_back(copies[0].Dst);
   }
   return blocks;
-}
-
-TTraceRun RunWithoutFrames(int32_t effect, int32_t w, int32_t h, int32_t n) {
-  TTraceRequest request;
-  request.Effect = effect;
-  request.Width = w;
-  request.Height = h;
-  request.Steps = n;
-  request.KeepFrames = false;
-  return RunTrace(request);
 }
 
 TEST(Sweep, InsideOutOn1280x1024ReachesTheCornerAfter709Steps) {

@@ -10,6 +10,7 @@ namespace saver {
 namespace {
 
 using testing::RunTrace;
+using testing::RunWithoutFrames;
 using testing::TTraceRequest;
 using testing::TTraceRun;
 
@@ -28,16 +29,6 @@ void ExpectFold(const TTraceRun& run, int32_t fold, int32_t first,
     const int32_t step = first + int32_t(i);
     EXPECT_EQ(FoldRect(run, step, fold), expected[i]) << "fold " << fold << " step " << step;
   }
-}
-
-TTraceRun RunQuiet(int32_t effect, int32_t w, int32_t h, int32_t n) {
-  TTraceRequest request;
-  request.Effect = effect;
-  request.Width = w;
-  request.Height = h;
-  request.Steps = n;
-  request.KeepFrames = false;
-  return RunTrace(request);
 }
 
 TEST(UnfoldFamily, SingleSweepsAtFourSteps) {
@@ -102,7 +93,7 @@ TEST(UnfoldFamily, UnfoldingFallingColumnsOneAfterAnother) {
 
 TEST(UnfoldFamily, ColumnsHorizontallyStepCountsGrowByFifteenPercent) {
   // N = 20: the row bands take 20, 23, 26, ..., 47 steps; each is still moving in its last one.
-  const TTraceRun run = RunQuiet(41, 40, 30, 20);
+  const TTraceRun run = RunWithoutFrames(41, 40, 30, 20);
   ASSERT_EQ(run.Steps(), 47);
   for (int32_t k = 1; k <= 10; ++k) {
     const int32_t steps = 20 + 3 * (k - 1);
@@ -115,14 +106,14 @@ TEST(UnfoldFamily, ColumnsHorizontallyStepCountsGrowByFifteenPercent) {
 
 TEST(UnfoldFamily, LinesFromSidesBoundTheirCellsByHalfTheSize) {
   // Width 800, N = 800: M = 400, cells of 2 pixels, one-pixel lines from each side.
-  const TTraceRun fine = RunQuiet(43, 800, 2, 800);
+  const TTraceRun fine = RunWithoutFrames(43, 800, 2, 800);
   EXPECT_EQ(fine.Steps(), 400);
   EXPECT_EQ(FoldRect(fine, 1, 1), (TRect{0, 0, 1, 2}));
   EXPECT_EQ(FoldRect(fine, 1, 2), (TRect{799, 0, 800, 2}));
   EXPECT_EQ(FoldRect(fine, 2, 1), (TRect{2, 0, 3, 2}));
   EXPECT_EQ(fine.Final, fine.To);
   // N = 20: cells of 40 pixels, bands of 20.
-  const TTraceRun coarse = RunQuiet(43, 800, 2, 20);
+  const TTraceRun coarse = RunWithoutFrames(43, 800, 2, 20);
   EXPECT_EQ(coarse.Steps(), 20);
   EXPECT_EQ(FoldRect(coarse, 2, 1), (TRect{40, 0, 60, 2}));
   EXPECT_EQ(FoldRect(coarse, 2, 2), (TRect{740, 0, 760, 2}));
@@ -211,7 +202,7 @@ TEST(UnfoldFamily, SweepFromLeftAlternatesColumnByColumn) {
 
 TEST(UnfoldFamily, DownloadsInFourPasses) {
   // 800 x 600, N = 200: D = min(50, 150) = 50, cells of 16 pixels, quarter bands of 4.
-  const TTraceRun run = RunQuiet(63, 800, 600, 200);
+  const TTraceRun run = RunWithoutFrames(63, 800, 600, 200);
   ASSERT_EQ(run.Steps(), 200);
   for (int32_t q = 0; q <= 3; ++q) {
     SCOPED_TRACE(::testing::Message() << "fold " << q);
@@ -225,8 +216,8 @@ TEST(UnfoldFamily, DownloadsInFourPasses) {
   EXPECT_EQ(run.Final, run.To);
   // Both downloads take their pass count from the height: 1024 x 768 at N = 1024 gives
   // D = min(256, 192) = 192.
-  EXPECT_EQ(RunQuiet(63, 1024, 768, 1024).Steps(), 768);
-  EXPECT_EQ(RunQuiet(64, 1024, 768, 1024).Steps(), 768);
+  EXPECT_EQ(RunWithoutFrames(63, 1024, 768, 1024).Steps(), 768);
+  EXPECT_EQ(RunWithoutFrames(64, 1024, 768, 1024).Steps(), 768);
 }
 
 TEST(UnfoldFamily, ColumnsVerticallyRisingBandsAreOneShorter) {

@@ -102,13 +102,20 @@ inline TTraceRun RunTrace(const TTraceRequest& request) {
   return run;
 }
 
-inline TTraceRun RunTrace(int32_t effect, int32_t width, int32_t height, int32_t steps) {
+inline TTraceRun RunTrace(int32_t effect, int32_t width, int32_t height, int32_t steps,
+                          bool keepFrames = true) {
   TTraceRequest request;
   request.Effect = effect;
   request.Width = width;
   request.Height = height;
   request.Steps = steps;
+  request.KeepFrames = keepFrames;
   return RunTrace(request);
+}
+
+// The same run without the frames, for large pictures whose copies alone are checked.
+inline TTraceRun RunWithoutFrames(int32_t effect, int32_t width, int32_t height, int32_t steps) {
+  return RunTrace(effect, width, height, steps, false);
 }
 
 }  // namespace saver::testing
