@@ -27,13 +27,7 @@
 #include "app/ss_window.h"
 #include "package/package_writer.h"
 #include "pictures/picture_reader.h"
-#include "platform/headless/headless_clock.h"
-#include "platform/headless/headless_events.h"
-#include "platform/headless/headless_windows.h"
-#include "platform/headless/memory_settings_store.h"
-#include "platform/message_loop.h"
-#include "platform/platform.h"
-#include "platform/work_folder.h"
+#include "platform/headless/headless_platform.h"
 #include "slideshow/fitting.h"
 
 extern char** environ;
@@ -114,42 +108,12 @@ TBenchFiles& Files(int32_t w, int32_t h) {
   return files;
 }
 
-// The headless back end's services around a fixed work folder. (THeadlessPlatform would bring
-// the desktop's private work folder along, which this program does not link.)
-struct THeadlessServices {
-  explicit THeadlessServices(const std::string& workFolder)
-      : Events(Clock), Loop(Clock, Events), Windows({TRect{0, 0, kScreenWidth, kScreenHeight}}),
-        WorkFolder(workFolder) {
-    Clock.LinkToLoop(Loop);
-    Services.Clock = &Clock;
-    Services.Loop = &Loop;
-    Services.Windows = &Windows;
-    Services.Dialogs = &Dialogs;
-    Services.Shell = &Shell;
-    Services.Password = &Password;
-    Services.Settings = &Settings;
-    Services.WorkFolder = &WorkFolder;
-  }
-  ~THeadlessServices() { Loop.EndWorkers(); }
-
-  THeadlessClock Clock;
-  THeadlessEvents Events;
-  TMessageLoop Loop;
-  THeadlessWindowServices Windows;
-  THeadlessDialogs Dialogs;
-  THeadlessShell Shell;
-  THeadlessPassword Password;
-  TMemorySettingsStore Settings;
-  TFixedWorkFolder WorkFolder;
-  TPlatform Services;
-};
-
 // A saver whose package holds the JPEG as its only picture, started full screen on the headless
 // back end: LoadImage then runs exactly as in the player.
 struct TSaver {
   TRandom Random{1};
   TSaverHooks Hooks;
-  std::unique_ptr<THeadlessServices> Platform;
+  std::unique_ptr<THeadlessPlatform> Platform;
   std::unique_ptr<TSSWindow> Window;
 
   explicit TSaver(const TBenchFiles& files) {
@@ -167,8 +131,11 @@ struct TSaver {
     manifest.Pictures.push_back(picture);
     const fs::path program = files.Dir / "saver.scr";
     BuildSaver(manifest, player, program);
-    Platform = std::make_unique<THeadlessServices>((files.Dir / "work").string());
-    Window = std::make_unique<TSSWindow>(Platform->Services,
+    THeadlessOptions options;
+    options.Monitors = {TRect{0, 0, kScreenWidth, kScreenHeight}};
+    options.WorkFolder = (files.Dir / "work").string();
+    Platform = std::make_unique<THeadlessPlatform>(options);
+    Window = std::make_unique<TSSWindow>(Platform->Services(),
                                          TStartInfo{program.string(), "saver.scr", {"/s"}}, Random, Hooks);
     Window->FormCreate();
     Platform->Windows.Main().Show();
