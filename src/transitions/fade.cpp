@@ -3,6 +3,7 @@
 #include "transitions/fade.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,9 +69,42 @@ void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t c
   for (; i < count; ++i) dst[i] = BlendPixel(over[i] | kAlphaMask, under ? under[i] : 0, uint8_t(a));
 }
 
+// The same mix eight pixels at a time, for processors that have AVX2 (chosen at run time; the
+// binaries target generic x86-64). The unpack and pack steps work within 128-bit lanes, so the
+// pixel order comes out as it went in.
+__attribute__((target("avx2"))) void MixRowAvx2(TColor32* dst, const TColor32* over,
+                                                const TColor32* under, size_t count, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weight = _mm256_set1_epi16(int16_t(a));
+  const __m256i rest = _mm256_set1_epi16(int16_t(255 - a));
+  const __m256i c128 = _mm256_set1_epi16(128);
+  const __m256i c257 = _mm256_set1_epi16(257);
+  const __m256i opaque = _mm256_set1_epi32(int32_t(kAlphaMask));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i)), opaque);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), weight);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), weight);
+    if (under) {
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+      lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest));
+      hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest));
+    }
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  // Leaving the wide registers dirty would slow every later SSE routine.
+  _mm256_zeroupper();
+  MixRow(dst + i, over + i, under ? under + i : nullptr, count - i, a);
+}
+
 void MixFrame(TBitmap32& dst, const TBitmap32& over, const TBitmap32* under, uint32_t a) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   const size_t count = size_t(dst.Width()) * size_t(dst.Height());
-  MixRow(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
+  if (avx2) MixRowAvx2(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
+  else MixRow(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
 }
 
 // The picture sizes the engine guarantees; the fused loops rely on them.
