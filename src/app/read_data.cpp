@@ -8,6 +8,7 @@
 #include "platform/message_loop.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
+#include "slideshow/background.h"
 
 namespace saver {
 
@@ -33,13 +34,6 @@ TSettings PackageDefaults(const TSCFixedSizeInfo& fixed, const TSCVarSizeInfo& s
   d.UseCustomPlaylist = false;
   d.DisableTwoMonitors = fixed.DisableTwoMonitors != 0;
   return d;
-}
-
-TColor RandomColor(TRandom& random) {
-  int32_t r = random.Next(256);
-  int32_t g = random.Next(256);
-  int32_t b = random.Next(256);
-  return TColor(r | (g << 8) | (b << 16));
 }
 
 }  // namespace
@@ -86,9 +80,9 @@ bool TSSWindow::ReadData(bool configuration) {
       TSCFixedSizeInfo& fixed = package.Fixed;
       State.WindowColor = fixed.BackColor1;
       if (fixed.RandomColors) {
-        State.WindowColor = RandomColor(FRandom);
+        State.WindowColor = RandomColour(FRandom);
         fixed.BackColor1 = State.WindowColor;
-        fixed.BackColor2 = RandomColor(FRandom);
+        fixed.BackColor2 = RandomColour(FRandom);
       }
       if (fixed.RandomGradient) fixed.GradientStyle = FRandom.Next(8) + 1;
       form.SetColor(ColorToPixel(State.WindowColor));

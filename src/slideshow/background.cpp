@@ -9,18 +9,15 @@
 #include "pictures/picture_reader.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
+#include "slideshow/background.h"
 #include "slideshow/fitting.h"
 
 namespace saver {
-
-namespace {
 
 TColor RandomColour(TRandom& random) {
   int32_t r = random.Next(256), g = random.Next(256), b = random.Next(256);
   return TColor(r | (g << 8) | (b << 16));
 }
-
-}  // namespace
 
 void TSSWindow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
                                       const TBitmap32& picture) {
@@ -73,7 +70,6 @@ void TSSWindow::PrepareBackground() {
   }
 }
 
-// The background made anew before a picture, when the package asks for it.
 void RefreshBackground(TSSWindow& window) {
   TSCFixedSizeInfo& fixed = window.State.Package.Fixed;
   if (!fixed.RepaintBackground || fixed.DesktopBackground) return;

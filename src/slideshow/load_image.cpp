@@ -10,31 +10,12 @@
 #include "platform/message_loop.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
+#include "slideshow/background.h"
 #include "slideshow/fitting.h"
+#include "slideshow/item_kind.h"
 #include "transitions/trans_thread.h"
 
 namespace saver {
-
-void RefreshBackground(TSSWindow& window);
-
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return s;
-}
-
-bool IsFlash(const std::string& ext) {
-  std::string u = Upper(ext);
-  return u == ".SWF" || u == ".FLA";
-}
-
-bool IsVideo(const std::string& ext) {
-  std::string u = Upper(ext);
-  return u == ".ASF" || u == ".WMV" || u == ".AVI" || u == ".MPEG" || u == ".MPG";
-}
-
-}  // namespace
 
 ISurface& TSSWindow::MainSurface() { return FPlatform.Windows->MainWindow().Surface(); }
 
@@ -46,7 +27,7 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
   RefreshBackground(*this);
   // 2.
   IsGifItem = index >= 0 && size_t(index) < pictures.size() &&
-              Upper(pictures[size_t(index)].Ext) == ".GIF";
+              IsGifExt(pictures[size_t(index)].Ext);
   std::string workFile;
   try {
     // 3. The frame, the size of the window's client area, over the background.
@@ -77,7 +58,7 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
       ExtractItem(State.Package, PictureSource(State.Package, entry), workFile);
       // 8. Flash movies and videos need a player this platform does not offer yet: the item is
       // skipped like a picture that cannot be decoded.
-      if (IsFlash(entry.Ext) || IsVideo(entry.Ext))
+      if (IsFlashExt(entry.Ext) || IsVideoExt(entry.Ext))
         throw TPictureError("no player for " + entry.Ext);
       // 9.
       if (!desktopStart) {

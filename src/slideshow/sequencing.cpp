@@ -4,19 +4,10 @@
 
 #include "app/ss_window.h"
 #include "package/package_records.h"
+#include "slideshow/item_kind.h"
 #include "transitions/trans_thread.h"
 
 namespace saver {
-
-namespace {
-
-bool IsFlashExt(const std::string& ext) {
-  std::string upper = ext;
-  for (char& c : upper) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper == ".SWF" || upper == ".FLA";
-}
-
-}  // namespace
 
 int32_t TSSWindow::RandomEffect(const std::string& selection) {
   if (selection.empty()) return 0;
