@@ -25,9 +25,10 @@
 #include <random>
 #include <thread>
 
+#include "backends/linux/linux_platform.h"
 #include "package/manifest.h"
 #include "package/package_writer.h"
-#include "platform/linux/linux_platform.h"
+#include "pictures/png_file.h"
 #include "screen_probe.h"
 
 extern char** environ;
@@ -55,7 +56,7 @@ void Present(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const TRect screen = platform->Windows->ScreenRect();
+  const TRect screen = platform->Desktop->ScreenRect();
   if (screen.Width() < kFrameW || screen.Height() < kFrameH) {
     state.SkipWithError("the screen is smaller than 1920 x 1080");
     return;

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "app/ss_window.h"
+#include "backends/headless/headless_platform.h"
 #include "package/package_writer.h"
 #include "pictures/picture_reader.h"
-#include "platform/headless/headless_platform.h"
 #include "slideshow/fitting.h"
 
 extern char** environ;
@@ -144,18 +144,20 @@ struct TSaver {
 
   // One picture onto the screen at once (no transition, as for the first picture).
   void Load() {
-    Window->FirstPicture = true;
-    Window->LoadImage(0, false);
+    Window->Show->FirstPicture = true;
+    Window->Show->LoadImage(0, false);
   }
 };
 
 // The frame the full-size decode gives, composed exactly as LoadImage composes.
-TBitmap32 FullDecodeFrame(TSSWindow& window, const std::string& jpeg) {
+TBitmap32 FullDecodeFrame(TSlideshow& show, const std::string& jpeg) {
   TBitmap32 picture = LoadPicture(jpeg);
   TBitmap32 frame(kScreenWidth, kScreenHeight);
   frame.Clear(kBlack32);
-  frame.Draw(0, 0, window.BackgroundBitmap);
-  const TRect target = window.TargetRect(0, kScreenWidth, kScreenHeight, picture.Width(), picture.Height());
+  frame.Draw(0, 0, show.BackgroundBitmap);
+  TRandom random;
+  const TRect target = TargetRect(int32_t(TSizeMode::Fit), kScreenWidth, kScreenHeight,
+                                  picture.Width(), picture.Height(), random);
   ComposePicture(picture, frame, target, true, nullptr);
   return frame;
 }
@@ -178,14 +180,14 @@ void LoadImage(benchmark::State& state) {
   }
   TSaver saver(files);
   saver.Load();
-  if (saver.Window->CurrentPicture != 0 || saver.Window->DecodedPicture.Empty()) {
+  if (saver.Window->Show->CurrentPicture != 0 || saver.Window->Show->DecodedPicture.Empty()) {
     state.SkipWithError("the picture was skipped: it could not be loaded");
     return;
   }
   const TBitmap32 shown = saver.Platform->Windows.Main().Surface().Canvas();
-  state.counters["decoded_w"] = saver.Window->DecodedPicture.Width();
-  state.counters["decoded_h"] = saver.Window->DecodedPicture.Height();
-  state.counters["frame_mad"] = MeanAbsDiff(shown, FullDecodeFrame(*saver.Window, files.Jpeg));
+  state.counters["decoded_w"] = saver.Window->Show->DecodedPicture.Width();
+  state.counters["decoded_h"] = saver.Window->Show->DecodedPicture.Height();
+  state.counters["frame_mad"] = MeanAbsDiff(shown, FullDecodeFrame(*saver.Window->Show, files.Jpeg));
   for (auto _ : state) saver.Load();
 }
 

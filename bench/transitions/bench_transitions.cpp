@@ -23,12 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_clock.h"
-#include "platform/headless/headless_events.h"
-#include "platform/headless/headless_windows.h"
-#include "platform/message_loop.h"
-#include "platform/random.h"
-#include "transitions/trans_thread.h"
+#include "backends/headless/headless_runtime.h"
+#include "backends/headless/headless_windows.h"
+#include "runtime/random.h"
+#include "transitions/effect_table.h"
+#include "transitions/trans_engine.h"
 
 // ---- live heap bytes, for the peak memory of a transition -----------------------------------
 
@@ -150,16 +149,13 @@ void Step(benchmark::State& state, int32_t effect, TSize size) {
   const TBitmap32 to = Picture(size.W, size.H, 2);
   const int32_t steps = StepCountFor(kSpeed, size.W);
 
-  THeadlessClock clock{1000};
-  THeadlessEvents events{clock};
-  TMessageLoop loop{clock, events};
-  clock.LinkToLoop(loop);
+  THeadlessRuntime runtime{1000};
   TRandom random{1};
   THeadlessSurface surface;
   surface.SetSize(size.W, size.H);
   TTransStats stats;
-  TTransEnvironment env{&loop, &clock, &random};
-  env.Stats = &stats;
+  TTransEngine engine(runtime.Loop, runtime.Clock, &random);
+  engine.Observers.Stats = &stats;
 
   double seconds = 0;
   int64_t stepsDone = 0;
@@ -167,12 +163,11 @@ void Step(benchmark::State& state, int32_t effect, TSize size) {
   bool failed = false;
   for (auto _ : state) {
     surface.Canvas() = from;
-    TransNoFinalCopy = false;
     const int64_t baseline = gLiveBytes.load();
     gPeakBytes = baseline;
     const auto t0 = std::chrono::steady_clock::now();
-    StartTransition(env, surface, to, effect, 0, steps);
-    loop.PumpUntil([] { return TransThread.load() == nullptr; });
+    engine.Start(surface, to, effect, 0, steps);
+    engine.WaitForEnd();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     peak = std::max(peak, gPeakBytes.load() - baseline);
     stepsDone += stats.Steps;

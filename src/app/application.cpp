@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "platform/message_loop.h"
 #include "platform/window.h"
+#include "runtime/message_loop.h"
 
 namespace saver {
 

@@ -4,10 +4,11 @@
 #include "app/ss_window.h"
 #include "draw/colour.h"
 #include "package/package_reader.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/message_loop.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
+#include "runtime/message_loop.h"
 #include "slideshow/background.h"
 
 namespace saver {
@@ -41,7 +42,7 @@ TSettings PackageDefaults(const TSCFixedSizeInfo& fixed, const TSCVarSizeInfo& s
 bool TSSWindow::ReadData(bool configuration) {
   IMainWindow& form = FPlatform.Windows->MainWindow();
   try {
-    // 1, 2. The program file, read only; the fixed record and the magic from its end.
+    // The program file, read only; the fixed record and the magic from its end.
     TPackageReader reader(FStart.ProgramPath);
     TPackage& package = State.Package;
     package = TPackage{};
@@ -50,7 +51,7 @@ bool TSSWindow::ReadData(bool configuration) {
     package.Fixed = reader.ReadTail();
     package.Start = reader.PackageStart();
 
-    // 3. The configuration banner; its failures only cost the picture.
+    // The configuration banner; its failures only cost the picture.
     if (configuration && package.Fixed.BannerSize > 0 && Hooks.LoadBannerImage) {
       try {
         Hooks.LoadBannerImage(reader);
@@ -58,16 +59,15 @@ bool TSSWindow::ReadData(bool configuration) {
       }
     }
 
-    // 4, 5. The texts, then the caption translations.
+    // The texts, then the caption translations.
     package.Strings = reader.ReadStrings();
     const auto& strings = package.Strings.Strings;
     if (Hooks.LoadTranslations) Hooks.LoadTranslations(strings[kStringTranslations]);
 
-    // 6. The user's settings over the package defaults, into the panel's controls.
+    // The user's settings over the package defaults, into the panel's controls.
     State.Settings = ReadSettings(*FPlatform.Settings, strings[kStringSaverName],
                                   PackageDefaults(package.Fixed, package.Strings));
-    PanelModel.LoadSettings(State.Settings, int32_t(FPlatform.Windows->Monitors().size()));
-    Timer.SetInterval(State.Settings.Seconds * 1000);
+    PanelModel.LoadSettings(State.Settings, int32_t(FPlatform.Desktop->Monitors().size()));
     State.ApplicationTitle = strings[kStringSaverName];
     form.SetCaption(strings[kStringSaverName]);
     WebsiteButtonVisible = !strings[kStringWebPage].empty();
@@ -75,7 +75,9 @@ bool TSSWindow::ReadData(bool configuration) {
                   package.Fixed.HideEffectsPage != 0, package.Fixed.HideSoundPage != 0,
                   package.Fixed.HideBehaviorPage != 0};
 
-    // 7. What the slideshow needs.
+    // What the show needs: its colours (drawn once for the run when the package asks for random
+    // ones, in memory only), the directories and the playlist. The show prepares its background
+    // and logo from them.
     if (!configuration) {
       TSCFixedSizeInfo& fixed = package.Fixed;
       State.WindowColor = fixed.BackColor1;
@@ -90,13 +92,10 @@ bool TSSWindow::ReadData(bool configuration) {
       package.Pictures = reader.ReadPictureEntries();
       package.Masks = reader.ReadMaskEntries();
       package.EnterSounds = reader.ReadSoundEntries();
-      PrepareBackground();
-      LoadLogo();
       package.Music = reader.ReadMusicEntries();
       if (Hooks.PreparePlaylist) Hooks.PreparePlaylist();
       State.CurrentMelody = 0;
     }
-    // 8.
     reader.Close();
   } catch (const std::exception&) {
     // A corrupt package, an unreadable file, a settings value of the wrong type, no memory.
@@ -104,7 +103,7 @@ bool TSSWindow::ReadData(bool configuration) {
     return false;
   }
 
-  // 9. A presentation ends by Escape alone; the stored settings are not touched.
+  // A presentation ends by Escape alone; the stored settings are not touched.
   if (State.PresentationMode) {
     State.Settings.ExitMouseMove = false;
     State.Settings.ExitMouseButton = false;

@@ -1,33 +1,21 @@
 #pragma once
-// Where the subsystems that start-up and close call into plug in: the slideshow window's picture
-// work (background, logo, sequencing, exit logic), the music, the configuration panel and its
-// forms. The program's composition fills them; start-up runs a step only when its subsystem is
-// present, so each subsystem arrives without touching start-up again.
+// Where the subsystems that start-up, the show and the close call into plug in: the music, the
+// configuration panel and its forms, and (through TSlideshowHooks) what the show calls. The
+// program's composition fills them; start-up runs a step only when its subsystem is present, so
+// each subsystem arrives without touching start-up again.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "platform/input.h"
+#include "slideshow/slideshow_hooks.h"
 
 namespace saver {
 
 class TPackageReader;
 
-struct TSaverHooks {
-  // Presentation controls: the panel shown on a mouse move, and a left click outside the panel
-  // (which moves on to the next item).
-  std::function<void()> ShowPresentationPanel;
-  std::function<void(TPoint)> PresentationClick;
-  // F2: makes the current picture the desktop wallpaper.
-  std::function<void()> SetCurrentImageAsWallpaper;
-
+struct TSaverHooks : TSlideshowHooks {
   // --- music ---
-  // The enter sound of a picture (index into the enter-sound directory).
-  std::function<void(int32_t)> LoadEnterSound;
-  // The finish of the saver: the media players (video, music, enter sound) stopped and closed,
-  // and their work files deleted.
-  std::function<void()> StopMedia;
-  // ReadData 7f: the own-playlist choice and "PlayOneRandom" over the music entries.
+  // While the package is read: the own-playlist choice and "PlayOneRandom" over the music entries.
   std::function<void()> PreparePlaylist;
   // The start of the music (a random melody when shuffled, else the current one).
   std::function<void()> StartMusic;
@@ -35,15 +23,15 @@ struct TSaverHooks {
   std::function<void()> DeleteMelodyFile;
 
   // --- configuration panel ---
-  // ReadData 3: the configuration banner (the reader is open on the program file).
+  // The configuration banner, read while the package is (the reader is open on the program file).
   std::function<void(TPackageReader&)> LoadBannerImage;
-  // ReadData 5: the caption translations of text 17 for the section "Screen Saver".
+  // The caption translations of text 17 for the section "Screen Saver".
   std::function<void(const std::string&)> LoadTranslations;
-  // Shapes the panel after ReadData (configuration mode).
+  // Shapes the panel after the package is read (configuration mode).
   std::function<void()> ShowConfigPanel;
-  // Start-up 5: the transition preview of the panel.
+  // The transition preview of the panel, prepared at the end of start-up.
   std::function<void()> PrepareTransitionPreview;
-  // Program entry 4: the playlist editor and the About form (only without a running saver).
+  // The playlist editor and the About form (only without a running saver).
   std::function<void()> CreatePanelForms;
 };
 

@@ -2,11 +2,12 @@
 
 #include <cctype>
 
+#include "platform/dialogs.h"
 #include "platform/input.h"
-#include "platform/message_loop.h"
+#include "platform/password.h"
 #include "platform/shell.h"
 #include "platform/window.h"
-#include "platform/dialogs.h"
+#include "runtime/message_loop.h"
 
 namespace saver {
 

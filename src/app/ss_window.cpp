@@ -5,14 +5,12 @@
 
 #include "draw/colour.h"
 #include "package/item_access.h"
-#include "pictures/picture_reader.h"
-#include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/message_loop.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
-#include "transitions/trans_thread.h"
+#include "runtime/message_loop.h"
 
 namespace saver {
 
@@ -33,11 +31,8 @@ bool IsPresentationName(const std::string& invokedName) {
 
 TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSaverHooks hooks)
     : Hooks(std::move(hooks)),
-      Timer(*platform.Loop, 5000),
       tmrPreviewTrans(*platform.Loop, 200),
-      FlashTimer(*platform.Loop, 100),
-      GifTimer(*platform.Loop, 1000),
-      PresPanelHideTimer(*platform.Loop, 5000),
+      Engine(*platform.Loop, *platform.Clock, &random),
       FPlatform(platform),
       FStart(std::move(start)),
       FRandom(random) {
@@ -48,27 +43,33 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.SetCaption(kDefaultApplicationTitle);
   form.SetColor(kBlack32);
   form.OnClose = [this] { FormClose(); };
-  Timer.OnTimer = [this] { TimerTimer(); };
-  GifTimer.OnTimer = [this] { GifTimerTimer(); };
   gMainForm = this;
 }
 
 TSSWindow::~TSSWindow() {
-  // A transition still running draws on our surfaces and completes into RestartTimer: stop it
-  // where it stands and let it end before anything goes.
-  FDestroying = true;
-  if (TransThread.load() != nullptr) {
-    TransAbort = true;
-    TransNoFinalCopy = true;
-    FPlatform.Loop->EndWorkers();
-  }
+  StopDrawing();
   if (gMainForm == this) gMainForm = nullptr;
   if (FHookInstalled) FPlatform.Loop->ClearHook();
   FPlatform.Windows->MainWindow().OnClose = nullptr;
 }
 
+void TSSWindow::StopDrawing() {
+  // A transition still running draws on our surfaces and completes into the show: the show stops
+  // asking for more, and the transition ends where it stands.
+  if (Show) Show->Halt();
+  Engine.Stop(false);
+}
+
+void TSSWindow::CreateShow(TShowMode mode) {
+  TShowHost host;
+  host.VerifyPassword = [this] { return !FScreenSaver || FScreenSaver->VerifyPassword(); };
+  host.SetCursorShown = [this](bool shown) { SetCursorShown(shown); };
+  Show = std::make_unique<TSlideshow>(FPlatform, FRandom, Engine, State.Package, State.Settings,
+                                      mode, std::move(host), Hooks);
+}
+
 void TSSWindow::FormCreate() {
-  // 1. The mode: a presentation when started by a name ending in ".EXE", else the command line.
+  // The mode: a presentation when started by a name ending in ".EXE", else the command line.
   FScreenSaver = std::make_unique<TScreenSaver>(FPlatform, FStart.Args);
   TScreenSaver& ss = *FScreenSaver;
   ss.AutoEnable = false;
@@ -89,73 +90,54 @@ void TSSWindow::FormCreate() {
   }
   if (FPlatform.Loop->Terminated()) return;
 
-  // 2. No task-bar button: the desktop back end gives the window that hint itself.
-  // 3. The picture surface covers the screen.
-  TRect screen = FPlatform.Windows->ScreenRect();
+  // No task-bar button: the desktop back end gives the window that hint itself. The picture
+  // surface covers the screen.
+  TRect screen = FPlatform.Desktop->ScreenRect();
   IMainWindow& form = FPlatform.Windows->MainWindow();
   form.Surface().SetSize(screen.Width(), screen.Height());
 
-  if (State.SaverRunning) {
-    FirstPicture = true;
-    if (State.PreviewMode) {
-      form.SetColor(kBlack32);
-      LoadPreviewImage();
-      return;
-    }
-    FRandom.SetSeed(FPlatform.Clock->TickCount());
-    if (!ReadData(false)) {
-      FPlatform.Loop->Terminate();
-      return;
-    }
-    if (State.PresentationMode && !State.Package.Fixed.AllowExe) {
-      FPlatform.Loop->Terminate();
-      return;
-    }
-    // A package carrying the Flash control: no control exists on this platform, so none is
-    // created and Flash items are skipped like pictures that cannot be decoded.
-    FPlatform.Loop->SetHook([this](const TInputMessage& msg) { DeactivateScrSaver(msg); });
-    FHookInstalled = true;
-    std::vector<TRect> monitors = FPlatform.Windows->Monitors();
-    State.UseSecondScreen = monitors.size() > 1 && !State.Settings.DisableTwoMonitors;
-    if (State.UseSecondScreen) {
-      SecondScreen = FPlatform.Windows->CreateForm(monitors[1]);
-      SecondScreen->Surface().SetSize(monitors[1].Width(), monitors[1].Height());
-      SecondScreen->Show();
-    }
-    if (!State.Settings.Mute && Hooks.StartMusic) Hooks.StartMusic();
-    StartSlideshow();
-  } else {
+  if (!State.SaverRunning) {
     if (Hooks.PrepareTransitionPreview) Hooks.PrepareTransitionPreview();
+    return;
   }
+  if (State.PreviewMode) {
+    // The preview needs nothing of the package but its preview picture, read from the tail.
+    form.SetColor(kBlack32);
+    State.Package.FilePath = FStart.ProgramPath;
+    CreateShow(TShowMode{true, false});
+    Show->LoadPreviewImage();
+    return;
+  }
+  FRandom.SetSeed(FPlatform.Clock->TickCount());
+  if (!ReadData(false)) {
+    FPlatform.Loop->Terminate();
+    return;
+  }
+  if (State.PresentationMode && !State.Package.Fixed.AllowExe) {
+    FPlatform.Loop->Terminate();
+    return;
+  }
+  CreateShow(TShowMode{false, State.PresentationMode});
+  Show->PrepareBackground();
+  Show->LoadLogo();
+  // A package carrying the Flash control: no control exists on this platform, so none is
+  // created and Flash items are skipped like pictures that cannot be decoded.
+  FPlatform.Loop->SetHook([this](const TInputMessage& msg) { Show->DeactivateScrSaver(msg); });
+  FHookInstalled = true;
+  std::vector<TRect> monitors = FPlatform.Desktop->Monitors();
+  State.UseSecondScreen = monitors.size() > 1 && !State.Settings.DisableTwoMonitors;
+  if (State.UseSecondScreen) {
+    SecondScreen = FPlatform.Windows->CreateForm(monitors[1]);
+    SecondScreen->Surface().SetSize(monitors[1].Width(), monitors[1].Height());
+    SecondScreen->Show();
+  }
+  if (!State.Settings.Mute && Hooks.StartMusic) Hooks.StartMusic();
+  Show->StartSlideshow(SecondScreen ? &SecondScreen->Surface() : nullptr);
 }
 
-void TSSWindow::LoadPreviewImage() {
-  // The preview needs nothing of the package but its preview picture: the tail is read as at
-  // start, and a missing or damaged package leaves the window black.
-  if (!FPlatform.WorkFolder) return;
-  try {
-    TPackage package = ReadPackageTail(FStart.ProgramPath);
-    if (package.Fixed.PreviewSize <= 0) return;
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFilePreview);
-    ExtractItem(package, PreviewSource(package), path);
-    TBitmap32 picture;
-    try {
-      picture = LoadPicture(path);
-    } catch (...) {
-      std::remove(path.c_str());
-      throw;
-    }
-    std::remove(path.c_str());
-    ISurface& surface = FPlatform.Windows->MainWindow().Surface();
-    TRect area = FPlatform.Windows->MainWindow().Bounds();
-    surface.SetSize(area.Width(), area.Height());
-    surface.Bitmap().DrawScaled(surface.Bitmap().BoundsRect(), picture.BoundsRect(), picture);
-    surface.Repaint();
-  } catch (...) {
-  }
+void TSSWindow::FormShow() {
+  if (Show) Show->ReferencePoint = FPlatform.Windows->CursorPos();
 }
-
-void TSSWindow::FormShow() { ReferencePoint = FPlatform.Windows->CursorPos(); }
 
 void TSSWindow::FormHide() {
   if (FHookInstalled) {
@@ -182,44 +164,34 @@ void TSSWindow::SetCursorShown(bool shown) {
   FPlatform.Windows->ShowCursor(shown);
 }
 
-void TSSWindow::Suspend() {
-  SuspendedFlag = true;
-  Timer.SetEnabled(false);
-}
-
-void TSSWindow::Resume() {
-  Timer.SetEnabled(true);
-  SuspendedFlag = false;
-}
-
 void TSSWindow::FormClose() {
-  // 1. Once only, whatever asks for the close.
+  // Once only, whatever asks for the close.
   if (FClosed) return;
   FClosed = true;
   IMainWindow& form = FPlatform.Windows->MainWindow();
   form.OnClose = nullptr;
 
-  // 2.
-  TransAbort = true;
-  Timer.SetEnabled(false);
+  // The show stops, and a transition with it: nothing draws on the surfaces from here on, so the
+  // ones the close frees are free to go.
+  StopDrawing();
   form.Hide();
   FormHide();
   SetCursorShown(true);
 
-  // 3. A work file the player never writes, removed as the original did.
+  // A work file the player never writes, removed all the same in case an older player left it.
   if (FPlatform.WorkFolder) {
     std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFileData);
     std::remove(path.c_str());
   }
 
-  // 4. The mode controller undoes its system-wide changes.
+  // The mode controller undoes its system-wide changes.
   FScreenSaver.reset();
 
-  // 5.
-  bool fullScreenRan = State.SaverRunning && !State.PreviewMode;
+  const bool fullScreenRan = State.SaverRunning && !State.PreviewMode;
   if (!State.PreviewMode) {
     if (Hooks.DeleteMelodyFile) Hooks.DeleteMelodyFile();
-    if (fullScreenRan && !ExitLink.empty() && !FClosedByHost) FPlatform.Shell->OpenAddress(ExitLink);
+    if (fullScreenRan && Show && !Show->ExitLink.empty() && !FClosedByHost)
+      FPlatform.Shell->OpenAddress(Show->ExitLink);
     if (!State.SaverRunning && CfgBoxVisible) {
       try {
         WriteSettings(*FPlatform.Settings, State.Package.Strings.Strings[kStringSaverName],
@@ -231,19 +203,12 @@ void TSSWindow::FormClose() {
     }
   }
 
-  // 6.
-  if (fullScreenRan) {
-    StopGif();
-    BackgroundBitmap = TBitmap32();
-    GifBackground = TBitmap32();
-    BackgroundPicture.reset();
-    LogoBitmap = TBitmap32();
-    DecodedPicture = TBitmap32();
-    CurrentMask.reset();
+  if (fullScreenRan && Show) {
+    Show->ReleasePictures();
     SecondScreen.reset();
     State.Package.Pictures.clear();
-    if (!State.PreviewMode && State.Package.Fixed.ExitBannerPackedSize > 0 && !TransRunning)
-      DisplayExitBanner();
+    if (!State.PreviewMode && State.Package.Fixed.ExitBannerPackedSize > 0)
+      Show->DisplayExitBanner();
   }
   // Closing the main form ends the program.
   FPlatform.Loop->Terminate();
@@ -252,11 +217,15 @@ void TSSWindow::FormClose() {
 void TSSWindow::CloseFromHost() {
   if (FClosed) return;
   FClosedByHost = true;
-  // Counted as shown: the completion of a running transition asks for the banner again.
-  ExitBannerShown = true;
-  if (TransRunning) TransNoFinalCopy = true;
+  if (Show) {
+    // Counted as shown: the host wants the screen back at once.
+    Show->ExitBannerShown = true;
+    try {
+      Show->StopGif();
+    } catch (...) {
+    }
+  }
   try {
-    StopGif();
     if (Hooks.StopMedia) Hooks.StopMedia();
   } catch (...) {
     // The host wants us gone: a player that fails to stop does not keep the window open.

@@ -1,22 +1,24 @@
 #pragma once
 // TSSWindow: the main form. Its creation handler chooses the mode through the mode controller and
-// prepares the slideshow or the configuration panel; ReadData reads the package and the settings;
-// the close handler runs the close sequence. The slideshow, music and panel subsystems plug in
-// through TSaverHooks.
+// prepares the show or the configuration panel; ReadData reads the package and the settings; the
+// close handler runs the close sequence. It owns the surfaces, the transition engine and the show
+// (TSlideshow), which runs everything between start-up and close. The music and panel subsystems
+// plug in through TSaverHooks.
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/saver_hooks.h"
-#include "pictures/gif_animation.h"
+#include "app/saver_state.h"
 #include "app/screen_saver.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/timer.h"
 #include "platform/window.h"
+#include "runtime/random.h"
+#include "runtime/timer.h"
 #include "settings/settings_panel_model.h"
-#include "slideshow/saver_state.h"
+#include "slideshow/slideshow.h"
+#include "transitions/trans_engine.h"
 
 namespace saver {
 
@@ -56,8 +58,6 @@ class TSSWindow {
 
   // Shows or hides the system cursor, only when the state changes.
   void SetCursorShown(bool shown);
-  void Suspend();
-  void Resume();
 
   void ScreenSaverMainSaverActive(TScreenSaver&);
   void ScreenSaverPreviewActive(TScreenSaver&);
@@ -72,94 +72,27 @@ class TSSWindow {
   bool WebsiteButtonVisible = false;
   std::array<bool, 5> PageHidden{};  // General, Position, Effects, Sound, Behavior
 
-  TTimer Timer;
   TTimer tmrPreviewTrans;
-  TTimer FlashTimer;
-  TTimer GifTimer;
-  TTimer PresPanelHideTimer;
-
-  bool FirstPicture = false;
   bool CursorShown = false;  // the cursor starts hidden as far as SetCursorShown knows
-  bool SuspendedFlag = false;
-  TPoint ReferencePoint;
-  std::string ExitLink;
   bool Closed() const { return FClosed; }
-  bool Destroying() const { return FDestroying; }
 
-  // Preview mode: the package's preview picture, stretched over the window.
-  void LoadPreviewImage();
-
-  // ---- Image loading and fitting (src/slideshow/load_image.cpp, background.cpp, fitting.cpp) ----
-  void PrepareBackground();
-  void DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
-                             const TBitmap32& picture);
-  void LoadImage(int32_t index, bool desktopStart);
-  // The target rectangle of a w x h picture in a W x H frame by size mode (draws from Random).
-  TRect TargetRect(int32_t mode, int32_t frameW, int32_t frameH, int32_t w, int32_t h);
-  // The surface that receives pictures on the primary monitor, and the second monitor's.
-  ISurface& MainSurface();
-  ISurface* SecondSurface();
+  // The one transition engine of the run: the show's transitions and the panel's preview.
+  TTransEngine Engine;
+  // The second monitor's form, while the show uses one.
   std::unique_ptr<IForm> SecondScreen;
-  bool NextOnPrimary = false;
-  ISurface* DisplaySurface = nullptr;  // the surface of the latest picture (DisplayBitmap)
-  TBitmap32 BackgroundBitmap;
-  std::unique_ptr<TBitmap32> BackgroundPicture;
-  TBitmap32 DecodedPicture;
-  std::unique_ptr<TBitmap32> CurrentMask;
-  TBitmap32 GifBackground;
-  TRect PictureRect;
-  bool IsGifItem = false;
-  int32_t CurrentPicture = -1;
-  int32_t CurrentItem = -1;
-  bool FlashShowing = false;
-  bool VideoPlaying = false;
-
-  // ---- Sequencing and timing (src/slideshow/sequencing.cpp) ----
-  void StartSlideshow();
-  void TimerTimer();
-  void ChooseNextCounter();
-  void RestartTimer();
-  int32_t RandomEffect(const std::string& selection);
-  int32_t ItemCounter = -1;
-  int32_t PreviousCounter = -1;
-  std::vector<int32_t> ItemOrder;
-  bool GoBack = false;
-  bool PresentationPlaying = true;
-
-  // ---- Animated GIF (src/slideshow/gif_items.cpp) ----
-  void LoadGif();
-  void AnimateGif();
-  void StopGif();
-  void GifTimerTimer();
-  void CloseAndStopFlash();
-  std::unique_ptr<TGifAnimation> Gif;
-  int32_t GifFrameIndex = 0;
-  std::string GifFileName;
-
-  // ---- Mask and logo overlays (src/slideshow/overlays.cpp) ----
-  void LoadMask(int32_t index, TBitmap32& target);
-  void LoadLogo();
-  void DrawLogo(TBitmap32& frame);
-  void DrawItemCaption(int32_t index, TBitmap32& frame);
-  void DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
-                       TColor boxColor, const std::string& fontName, int32_t size,
-                       int32_t style, int32_t anchor, int32_t mx, int32_t my, bool transparent,
-                       bool multiLine, bool shadow);
-  TBitmap32 LogoBitmap;
-
-  // ---- Exit conditions and shutdown (src/slideshow/exit.cpp) ----
-  void DeactivateScrSaver(const TInputMessage& msg);
-  void FinishScreenSaver(bool exit);
-  void DisplayExitBanner();
-  bool ExitBannerShown = false;
+  // The show of the full-screen saver, the presentation or the preview; null in the other modes.
+  std::unique_ptr<TSlideshow> Show;
 
   TPlatform& Platform() { return FPlatform; }
   TRandom& Random() { return FRandom; }
   const TStartInfo& Start() const { return FStart; }
 
  private:
+  void CreateShow(TShowMode mode);
   void ApplyPackageDefaults();
   void ReadFailed();
+  // Ends what runs on the surfaces (the show's timers, a transition) before any of them goes.
+  void StopDrawing();
   TPlatform& FPlatform;
   TStartInfo FStart;
   TRandom& FRandom;
@@ -167,7 +100,6 @@ class TSSWindow {
   bool FClosed = false;
   bool FClosedByHost = false;
   bool FHookInstalled = false;
-  bool FDestroying = false;
 };
 
 // The main form of the running program (the original's module-level form variable): requests

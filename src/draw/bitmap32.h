@@ -69,8 +69,4 @@ class TBitmap32 {
   std::vector<TColor32> FBits;
 };
 
-// PNG files (libpng). Load throws std::runtime_error on any failure; Save likewise.
-TBitmap32 LoadPng(const std::string& path);
-void SavePng(const TBitmap32& bitmap, const std::string& path);
-
 }  // namespace saver

@@ -78,24 +78,4 @@ void ReplaceColour(TBitmap32& bitmap, TColor32 value, TColor backColor) {
   std::replace(p, p + size_t(bitmap.Width()) * size_t(bitmap.Height()), value, replacement);
 }
 
-TRect PlaceOnArea(int32_t areaW, int32_t areaH, int32_t w, int32_t h, int32_t code, int32_t mx,
-                  int32_t my) {
-  // Division truncates toward zero, as C++ integer division does.
-  const int32_t rightX = areaW - w - mx;
-  const int32_t centreX = (areaW - w) / 2 + mx;
-  const int32_t bottomY = areaH - h - my;
-  int32_t x = 0;
-  int32_t y = 0;
-  switch (code) {
-    case kAnchorTopLeft: x = mx; y = my; break;
-    case kAnchorTopRight: x = rightX; y = my; break;
-    case kAnchorTopCentre: x = centreX; y = my; break;
-    case kAnchorBottomLeft: x = mx; y = bottomY; break;
-    case kAnchorBottomRight: x = rightX; y = bottomY; break;
-    case kAnchorBottomCentre: x = centreX; y = bottomY; break;
-    default: x = centreX; y = (areaH - h) / 2 + my; break;
-  }
-  return TRect{x, y, x + w, y + h};
-}
-
 }  // namespace saver

@@ -35,21 +35,4 @@ void ApplyMaskAlpha(TBitmap32& bitmap, const TBitmap32* mask);
 // to a pixel) with alpha 0.
 void ReplaceColour(TBitmap32& bitmap, TColor32 value, TColor backColor);
 
-// Anchor codes of logo and caption: 0 top-left, 1 top-right, 2 top-centre, 3 bottom-left,
-// 4 bottom-right, 5 bottom-centre, any other code the centre. In the centred directions the
-// margin moves the item instead of keeping it off an edge.
-enum TAnchor : int32_t {
-  kAnchorTopLeft = 0,
-  kAnchorTopRight = 1,
-  kAnchorTopCentre = 2,
-  kAnchorBottomLeft = 3,
-  kAnchorBottomRight = 4,
-  kAnchorBottomCentre = 5,
-  kAnchorCentre = 6,
-};
-
-// The rectangle where an item of w x h goes in an area of areaW x areaH.
-TRect PlaceOnArea(int32_t areaW, int32_t areaH, int32_t w, int32_t h, int32_t code, int32_t mx,
-                  int32_t my);
-
 }  // namespace saver

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "package/text_encoding.h"
 #include "package/toml_reader.h"
+#include "text/windows1252.h"
 
 namespace saver {
 namespace {

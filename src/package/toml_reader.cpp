@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "package/text_encoding.h"
+#include "text/windows1252.h"
 
 namespace saver {
 

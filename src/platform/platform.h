@@ -5,6 +5,7 @@ namespace saver {
 class IClock;
 class TMessageLoop;
 class IWindowServices;
+class IDesktopServices;
 class IDialogs;
 class IShell;
 class IPasswordServices;
@@ -16,6 +17,7 @@ struct TPlatform {
   IClock* Clock = nullptr;
   TMessageLoop* Loop = nullptr;
   IWindowServices* Windows = nullptr;
+  IDesktopServices* Desktop = nullptr;
   IDialogs* Dialogs = nullptr;
   IShell* Shell = nullptr;
   IPasswordServices* Password = nullptr;

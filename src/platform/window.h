@@ -1,6 +1,6 @@
 #pragma once
 // Window services of the platform: the main form and its picture surface, the second monitor's
-// form, the screen and monitor list, the cursor. Only the main thread calls these.
+// form, the cursor, foreign windows. Only the main thread calls these.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,9 +67,6 @@ class IMainWindow : public IForm {
 class IWindowServices {
  public:
   virtual ~IWindowServices() = default;
-  // The primary monitor's rectangle (the screen of the original: Screen.Width x Screen.Height).
-  virtual TRect ScreenRect() = 0;
-  virtual std::vector<TRect> Monitors() = 0;
   virtual TPoint CursorPos() = 0;
   // The system cursor: show or hide once (the callers keep the count balanced).
   virtual void ShowCursor(bool show) = 0;
@@ -81,8 +78,6 @@ class IWindowServices {
   // Enables or disables a foreign top-level window found by its exact title, bringing it to the
   // front when enabled; false when there is no such window.
   virtual bool EnableWindowTitled(const std::string& title, bool enable) = 0;
-  // A copy of what the desktop shows (`rect` of the primary screen); false when not possible.
-  virtual bool CaptureDesktop(const TRect& rect, TBitmap32& into) = 0;
 };
 
 }  // namespace saver

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-namespace saver {
+#include "transitions/effect_table.h"
 
-inline constexpr int32_t kEffectListItemCount = 120;
+namespace saver {
 
 // A check list: rows with a tick box each, and the selected row (-1: none).
 class TCheckListModel {
  public:
-  explicit TCheckListModel(int32_t count = kEffectListItemCount);
+  explicit TCheckListModel(int32_t count = kEffectCount);
 
   int32_t Count() const { return int32_t(FChecked.size()); }
   // index is 0-based, as the control's rows.

@@ -2,15 +2,16 @@
 // desktop), with the optional background picture.
 #include <cstdio>
 
-#include "app/ss_window.h"
 #include "draw/colour.h"
 #include "draw/gradient.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
+#include "platform/desktop.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "slideshow/background.h"
 #include "slideshow/fitting.h"
+#include "slideshow/slideshow.h"
 
 namespace saver {
 
@@ -19,7 +20,7 @@ TColor RandomColour(TRandom& random) {
   return TColor(r | (g << 8) | (b << 16));
 }
 
-void TSSWindow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
+void TSlideshow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
                                       const TBitmap32& picture) {
   const int32_t pw = picture.Width(), ph = picture.Height();
   auto scaled = [&] {
@@ -30,11 +31,11 @@ void TSSWindow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, i
   };
   TBitmap32 opaque = picture;
   opaque.DrawMode = TDrawMode::dmBlend;
-  if (mode == 0) {
+  if (TBackPictureMode(mode) == TBackPictureMode::Tile) {
     if (pw <= 0 || ph <= 0) return;
     for (int32_t y = 0; y < h; y += ph)
       for (int32_t x = 0; x < w; x += pw) canvas.Draw(x, y, opaque);
-  } else if (mode == 1) {
+  } else if (TBackPictureMode(mode) == TBackPictureMode::Fit) {
     scaled();
   } else {
     int32_t x = (w - pw) / 2, y = (h - ph) / 2;
@@ -43,15 +44,15 @@ void TSSWindow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, i
   }
 }
 
-void TSSWindow::PrepareBackground() {
-  // The window colour and the random colours and style were settled by ReadData (7a).
-  TSCFixedSizeInfo& fixed = State.Package.Fixed;
+void TSlideshow::PrepareBackground() {
+  // The window colour and the random colours and style were settled when the package was read.
+  TSCFixedSizeInfo& fixed = FPackage.Fixed;
   TRect client = FPlatform.Windows->MainWindow().Bounds();
   const int32_t w = client.Width(), h = client.Height();
   BackgroundBitmap.SetSize(w, h);
   BackgroundBitmap.Clear(kBlack32);
   if (fixed.DesktopBackground) {
-    FPlatform.Windows->CaptureDesktop(TRect{0, 0, w, h}, BackgroundBitmap);
+    FPlatform.Desktop->CaptureDesktop(TRect{0, 0, w, h}, BackgroundBitmap);
   } else {
     GradientFill(BackgroundBitmap, GradientStyleTable(fixed.GradientStyle), fixed.BackColor1,
                  TRect{0, 0, w, h}, fixed.BackColor2);
@@ -60,7 +61,7 @@ void TSSWindow::PrepareBackground() {
   if (fixed.BackgroundPackedSize != 0 && FPlatform.WorkFolder) {
     try {
       std::string path = GetWorkFolder(*FPlatform.WorkFolder) + BackgroundFileName(fixed);
-      ExtractItem(State.Package, BackgroundSource(State.Package), path);
+      ExtractItem(FPackage, BackgroundSource(FPackage), path);
       auto picture = std::make_unique<TBitmap32>(LoadPicture(path));
       DrawBackgroundPicture(BackgroundBitmap, w, h, fixed.BackPictureMode, *picture);
       BackgroundPicture = std::move(picture);
@@ -70,20 +71,19 @@ void TSSWindow::PrepareBackground() {
   }
 }
 
-void RefreshBackground(TSSWindow& window) {
-  TSCFixedSizeInfo& fixed = window.State.Package.Fixed;
+void TSlideshow::RefreshBackground() {
+  TSCFixedSizeInfo& fixed = FPackage.Fixed;
   if (!fixed.RepaintBackground || fixed.DesktopBackground) return;
   if (fixed.RandomColors) {
-    fixed.BackColor1 = RandomColour(window.Random());
-    fixed.BackColor2 = RandomColour(window.Random());
+    fixed.BackColor1 = RandomColour(FRandom);
+    fixed.BackColor2 = RandomColour(FRandom);
   }
-  if (fixed.RandomGradient) fixed.GradientStyle = window.Random().Next(8) + 1;
-  TBitmap32& bg = window.BackgroundBitmap;
+  if (fixed.RandomGradient) fixed.GradientStyle = FRandom.Next(8) + 1;
+  TBitmap32& bg = BackgroundBitmap;
   GradientFill(bg, GradientStyleTable(fixed.GradientStyle), fixed.BackColor1,
                TRect{0, 0, bg.Width(), bg.Height()}, fixed.BackColor2);
-  if (window.BackgroundPicture)
-    window.DrawBackgroundPicture(bg, bg.Width(), bg.Height(), fixed.BackPictureMode,
-                                 *window.BackgroundPicture);
+  if (BackgroundPicture)
+    DrawBackgroundPicture(bg, bg.Width(), bg.Height(), fixed.BackPictureMode, *BackgroundPicture);
 }
 
 }  // namespace saver

@@ -1,73 +1,59 @@
 // Exit conditions and shutdown: the application-wide message hook, the finish of the saver with
 // its password check and its deferral during a transition, and the exit banner.
-#include <cstdlib>
+#include "slideshow/slideshow.h"
 
-#include "app/ss_window.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
-#include "transitions/trans_thread.h"
+#include "slideshow/exit_rules.h"
+#include "transitions/trans_engine.h"
 
 namespace saver {
 
-void TSSWindow::DeactivateScrSaver(const TInputMessage& msg) {
+namespace {
+
+// The presentation panel hides this long after the last counted mouse move.
+constexpr int32_t kPresPanelHideMs = 5000;
+
+}  // namespace
+
+void TSlideshow::DeactivateScrSaver(const TInputMessage& msg) {
   if (SuspendedFlag) return;
-  const TSettings& s = State.Settings;
-  bool exit = false;
-  if (msg.Msg == WM_MOUSEMOVE) {
-    // The system's cursor position, not the message's own coordinates.
-    TPoint cursor = FPlatform.Windows->CursorPos();
-    bool moved = std::abs(int64_t(cursor.X) - ReferencePoint.X) > 5 ||
-                 std::abs(int64_t(cursor.Y) - ReferencePoint.Y) > 5;
-    if (State.PresentationMode && moved) {
-      ReferencePoint = cursor;
-      if (Hooks.ShowPresentationPanel) Hooks.ShowPresentationPanel();
-      PresPanelHideTimer.SetInterval(5000);
-      PresPanelHideTimer.SetEnabled(true);
-      SetCursorShown(true);
-    }
-    if (!s.ExitMouseMove && moved) {
-      SetCursorShown(true);
-      exit = false;
-    } else {
-      exit = moved;
-    }
-  } else {
-    if (State.PresentationMode && msg.Msg == WM_LBUTTONDOWN && Hooks.PresentationClick)
-      Hooks.PresentationClick(FPlatform.Windows->CursorPos());
-    const bool key = msg.Msg == WM_KEYDOWN || msg.Msg == WM_KEYUP || msg.Msg == WM_SYSKEYDOWN ||
-                     msg.Msg == WM_SYSKEYUP;
-    const bool button = msg.Msg == WM_ACTIVATE || msg.Msg == WM_ACTIVATEAPP ||
-                        msg.Msg == WM_NCACTIVATE || msg.Msg == WM_LBUTTONDOWN ||
-                        msg.Msg == WM_RBUTTONDOWN || msg.Msg == WM_MBUTTONDOWN;
-    exit = (key && s.ExitKeyboard) || (button && s.ExitMouseButton) ||
-           (s.ExitESC && msg.Msg == WM_KEYDOWN && msg.WParam == VK_ESCAPE);
+  const TExitRules rules{FSettings.ExitMouseMove, FSettings.ExitMouseButton, FSettings.ExitKeyboard,
+                         FSettings.ExitESC, FMode.Presentation};
+  const TPoint cursor = FPlatform.Windows->CursorPos();
+  const TExitDecision d = DecideExit(msg, cursor, ReferencePoint, rules);
+  if (d.ShowPresentationPanel) {
+    ReferencePoint = cursor;
+    if (FHooks.ShowPresentationPanel) FHooks.ShowPresentationPanel();
+    PresPanelHideTimer.SetInterval(kPresPanelHideMs);
+    PresPanelHideTimer.SetEnabled(true);
+    FHost.SetCursorShown(true);
   }
-  if (exit && msg.Msg == WM_KEYDOWN && msg.WParam == VK_F1) {
-    const std::string& f1 = State.Package.Strings.Strings[kStringF1Address];
+  if (d.ShowCursor) FHost.SetCursorShown(true);
+  if (d.PresentationClick && FHooks.PresentationClick) FHooks.PresentationClick(cursor);
+  if (d.UseF1Address) {
+    const std::string& f1 = FPackage.Strings.Strings[kStringF1Address];
     if (!f1.empty()) ExitLink = f1;
   }
-  if (exit && msg.Msg == WM_KEYDOWN && msg.WParam == VK_F2) {
-    exit = false;
-    if (Hooks.SetCurrentImageAsWallpaper) Hooks.SetCurrentImageAsWallpaper();
-  }
-  FinishScreenSaver(exit);
+  if (d.SetWallpaper && FHooks.SetCurrentImageAsWallpaper) FHooks.SetCurrentImageAsWallpaper();
+  FinishScreenSaver(d.Exit);
 }
 
-void TSSWindow::FinishScreenSaver(bool exit) {
-  if (exit && !TransRunning) {
+void TSlideshow::FinishScreenSaver(bool exit) {
+  if (exit && !FEngine.TransRunning) {
     Suspend();
-    if (FScreenSaver && !FScreenSaver->VerifyPassword()) exit = false;
+    if (FHost.VerifyPassword && !FHost.VerifyPassword()) exit = false;
     Resume();
   }
   if (!exit) return;
   try {
     StopGif();
-    if (Hooks.StopMedia) Hooks.StopMedia();
-    if (!TransRunning) {
+    if (FHooks.StopMedia) FHooks.StopMedia();
+    if (!FEngine.TransRunning) {
       FPlatform.Windows->MainWindow().Close();
       return;
     }
@@ -77,20 +63,20 @@ void TSSWindow::FinishScreenSaver(bool exit) {
   }
   // A transition runs: it stops where it stands, without its final copy, and its completion
   // (RestartTimer) finishes the saver.
-  TransAbort = true;
-  TransNoFinalCopy = true;
+  FEngine.TransAbort = true;
+  FEngine.TransNoFinalCopy = true;
 }
 
-void TSSWindow::DisplayExitBanner() {
+void TSlideshow::DisplayExitBanner() {
   if (ExitBannerShown) return;
-  const TSCFixedSizeInfo& fixed = State.Package.Fixed;
+  const TSCFixedSizeInfo& fixed = FPackage.Fixed;
   if (fixed.ExitBannerPackedSize <= 0 || !FPlatform.WorkFolder) return;
   ExitBannerShown = true;
   try {
     std::string path = GetWorkFolder(*FPlatform.WorkFolder) + ExitBannerFileName(fixed);
-    ExtractItem(State.Package, ExitBannerSource(State.Package), path);
+    ExtractItem(FPackage, ExitBannerSource(FPackage), path);
     TBitmap32 picture = LoadPicture(path);
-    const std::string& link = State.Package.Strings.Strings[kStringExitBannerAddress];
+    const std::string& link = FPackage.Strings.Strings[kStringExitBannerAddress];
     if (FPlatform.Dialogs->ShowExitBanner(picture, !link.empty()) && !link.empty())
       FPlatform.Shell->OpenAddress(link);
   } catch (...) {

@@ -1,9 +1,10 @@
-// Fitting a picture into the frame: FitRect, the target rectangle of each size mode, and
-// ComposePicture.
+// Placing a picture in the frame: FitRect, the target rectangle of each size mode, the anchors of
+// logos and captions, and ComposePicture.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
-#include "app/ss_window.h"
 #include "slideshow/fitting.h"
 
 namespace saver {
@@ -13,7 +14,36 @@ namespace {
 // Round half to even, as the runtime's Round does.
 int64_t RoundEven(double v) { return int64_t(std::nearbyint(v)); }
 
+// A w x h rectangle at (x, y), moved as little as needed for its edges to fit in 32 bits.
+TRect RectAt(int64_t x, int64_t y, int32_t w, int32_t h) {
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const int64_t left = std::clamp<int64_t>(x, kMin, kMax - std::max(w, 0));
+  const int64_t top = std::clamp<int64_t>(y, kMin, kMax - std::max(h, 0));
+  return TRect{int32_t(left), int32_t(top), int32_t(left + w), int32_t(top + h)};
+}
+
 }  // namespace
+
+TRect PlaceOnArea(int32_t areaW, int32_t areaH, int32_t w, int32_t h, int32_t anchor, int32_t mx,
+                  int32_t my) {
+  // Division truncates toward zero, as C++ integer division does.
+  const int64_t rightX = int64_t(areaW) - w - mx;
+  const int64_t centreX = (int64_t(areaW) - w) / 2 + mx;
+  const int64_t bottomY = int64_t(areaH) - h - my;
+  int64_t x = 0;
+  int64_t y = 0;
+  switch (TAnchor(anchor)) {
+    case TAnchor::TopLeft: x = mx; y = my; break;
+    case TAnchor::TopRight: x = rightX; y = my; break;
+    case TAnchor::TopCentre: x = centreX; y = my; break;
+    case TAnchor::BottomLeft: x = mx; y = bottomY; break;
+    case TAnchor::BottomRight: x = rightX; y = bottomY; break;
+    case TAnchor::BottomCentre: x = centreX; y = bottomY; break;
+    default: x = centreX; y = (int64_t(areaH) - h) / 2 + my; break;
+  }
+  return RectAt(x, y, w, h);
+}
 
 TRect FitRect(int32_t areaW, int32_t areaH, int32_t picW, int32_t picH) {
   int64_t width = areaW, height = areaH;
@@ -31,7 +61,7 @@ TRect FitRect(int32_t areaW, int32_t areaH, int32_t picW, int32_t picH) {
   return TRect{left, top, int32_t(left + width), int32_t(top + height)};
 }
 
-TRect TSSWindow::TargetRect(int32_t mode, int32_t W, int32_t H, int32_t w, int32_t h) {
+TRect TargetRect(int32_t mode, int32_t W, int32_t H, int32_t w, int32_t h, TRandom& random) {
   auto centred = [&] {
     int32_t l = (W - w) / 2, t = (H - h) / 2;
     return TRect{l, t, l + w, t + h};
@@ -39,28 +69,28 @@ TRect TSSWindow::TargetRect(int32_t mode, int32_t W, int32_t H, int32_t w, int32
   auto randomPosition = [&] {
     int32_t dx = W - w, dy = H - h;
     int32_t sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    int32_t x = FRandom.Next(std::abs(dx)) * sx;
-    int32_t y = FRandom.Next(std::abs(dy)) * sy;
+    int32_t x = random.Next(std::abs(dx)) * sx;
+    int32_t y = random.Next(std::abs(dy)) * sy;
     return TRect{x, y, x + w, y + h};
   };
   auto fitRandom = [&] {
     TRect r = FitRect(W, H, w, h);
     if (r.Left > 0) {
-      int32_t l = FRandom.Next(2 * r.Left);
+      int32_t l = random.Next(2 * r.Left);
       r.Right += l - r.Left;
       r.Left = l;
     }
     if (r.Top > 0) {
-      int32_t t = FRandom.Next(2 * r.Top);
+      int32_t t = random.Next(2 * r.Top);
       r.Bottom += t - r.Top;
       r.Top = t;
     }
     return r;
   };
-  switch (mode) {
-    case 1:
+  switch (TSizeMode(mode)) {
+    case TSizeMode::Stretch:
       return TRect{0, 0, W, H};
-    case 0: {
+    case TSizeMode::Fit: {
       if (w <= 0 || h <= 0) return TRect{0, 0, W, H};
       if (double(W) / double(w) > double(H) / double(h)) {
         int32_t s = int32_t(int64_t(w) * H / h);
@@ -69,15 +99,15 @@ TRect TSSWindow::TargetRect(int32_t mode, int32_t W, int32_t H, int32_t w, int32
       int32_t s = int32_t(int64_t(h) * W / w);
       return TRect{0, H / 2 - s / 2, W, H / 2 + s / 2};
     }
-    case 4:
+    case TSizeMode::FitIfTooBigCentred:
       if (h > H || w > W) return FitRect(W, H, w, h);
       return centred();
-    case 2:
+    case TSizeMode::OwnSizeCentred:
       return centred();
-    case 5:
+    case TSizeMode::FitIfTooBigRandom:
       if (W < w || H < h) return fitRandom();
       return randomPosition();
-    case 3:
+    case TSizeMode::OwnSizeRandom:
       return randomPosition();
     default:
       return fitRandom();

@@ -1,32 +1,32 @@
 // Animated GIF items: the frames after the first are drawn by GifTimer over the item's background
 // into the picture's rectangle, once the picture is on screen.
-#include "app/ss_window.h"
 #include "draw/bitmap_helpers.h"
 #include "pictures/picture_reader.h"
 #include "platform/window.h"
+#include "slideshow/slideshow.h"
 
 namespace saver {
 
 inline constexpr int32_t kZeroDelayFrameMs = 100;
 
-void TSSWindow::LoadGif() {
+void TSlideshow::LoadGif() {
   StopGif();
   Gif = std::make_unique<TGifAnimation>(GifFileName);
 }
 
-void TSSWindow::AnimateGif() {
+void TSlideshow::AnimateGif() {
   if (Gif && Gif->FrameCount() > 1) {
     GifTimer.SetInterval(1);
     GifTimer.SetEnabled(true);
   }
 }
 
-void TSSWindow::StopGif() {
+void TSlideshow::StopGif() {
   GifTimer.SetEnabled(false);
   Gif.reset();
 }
 
-void TSSWindow::GifTimerTimer() {
+void TSlideshow::GifTimerTimer() {
   GifTimer.SetEnabled(false);
   if (!Gif || Gif->FrameCount() == 0) return;
   try {
@@ -36,7 +36,7 @@ void TSSWindow::GifTimerTimer() {
     int64_t transparent = Gif->TransparentColor(GifFrameIndex);
     if (Gif->Transparent()) {
       if (transparent >= 0)
-        ReplaceColour(frame, TColor32(transparent) | 0xFF000000u, State.Package.Fixed.BackColor1);
+        ReplaceColour(frame, TColor32(transparent) | 0xFF000000u, FPackage.Fixed.BackColor1);
       frame.DrawMode = TDrawMode::dmBlend;
     }
     TBitmap32 layer = GifBackground;
@@ -60,7 +60,7 @@ void TSSWindow::GifTimerTimer() {
   }
 }
 
-void TSSWindow::CloseAndStopFlash() {
+void TSlideshow::CloseAndStopFlash() {
   // No Flash player exists on this platform, so a Flash item never reaches the screen; the state
   // is reset all the same.
   FlashShowing = false;

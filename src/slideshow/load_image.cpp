@@ -3,28 +3,34 @@
 // its caption, and handed to the transition engine.
 #include <cstdio>
 
-#include "app/ss_window.h"
 #include "draw/bitmap_helpers.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
-#include "platform/message_loop.h"
+#include "platform/desktop.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
+#include "runtime/message_loop.h"
 #include "slideshow/background.h"
 #include "slideshow/fitting.h"
 #include "slideshow/item_kind.h"
-#include "transitions/trans_thread.h"
+#include "slideshow/slideshow.h"
+#include "transitions/trans_engine.h"
 
 namespace saver {
 
-ISurface& TSSWindow::MainSurface() { return FPlatform.Windows->MainWindow().Surface(); }
+namespace {
 
-ISurface* TSSWindow::SecondSurface() { return SecondScreen ? &SecondScreen->Surface() : nullptr; }
+// The least time per transition step in the slideshow, in ms.
+constexpr int32_t kSlideshowFrameDelay = 9;
 
-void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
-  const std::vector<TSCPictureEntry>& pictures = State.Package.Pictures;
+}  // namespace
+
+ISurface& TSlideshow::MainSurface() { return FPlatform.Windows->MainWindow().Surface(); }
+
+void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
+  const std::vector<TSCPictureEntry>& pictures = FPackage.Pictures;
   // 1. A new background for every item, when the package asks for it.
-  RefreshBackground(*this);
+  RefreshBackground();
   // 2.
   IsGifItem = index >= 0 && size_t(index) < pictures.size() &&
               IsGifExt(pictures[size_t(index)].Ext);
@@ -44,7 +50,7 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
     }
     // 5. The desktop as the first picture.
     if (desktopStart) {
-      FPlatform.Windows->CaptureDesktop(TRect{0, 0, W, H}, frame);
+      FPlatform.Desktop->CaptureDesktop(TRect{0, 0, W, H}, frame);
       MainSurface().Bitmap().Draw(0, 0, frame);
     }
     // 6.
@@ -53,9 +59,9 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
       // 7.
       FlashShowing = false;
       StopGif();
-      const int32_t sizeMode = entry.SizeMode == -1 ? State.Settings.Stretch : entry.SizeMode;
+      const int32_t sizeMode = entry.SizeMode == kSizeModeFromSetting ? FSettings.Stretch : entry.SizeMode;
       if (FPlatform.WorkFolder) workFile = GetWorkFolder(*FPlatform.WorkFolder) + PictureFileName(entry);
-      ExtractItem(State.Package, PictureSource(State.Package, entry), workFile);
+      ExtractItem(FPackage, PictureSource(FPackage, entry), workFile);
       // 8. Flash movies and videos need a player this platform does not offer yet: the item is
       // skipped like a picture that cannot be decoded.
       if (IsFlashExt(entry.Ext) || IsVideoExt(entry.Ext))
@@ -75,12 +81,13 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
           int64_t transparent = Gif->TransparentColor(0);
           if (Gif->Transparent() && transparent >= 0)
             ReplaceColour(DecodedPicture, TColor32(transparent) | 0xFF000000u,
-                          State.Package.Fixed.BackColor1);
+                          FPackage.Fixed.BackColor1);
         } else {
           // A picture that will be shrunk a lot decodes at a reduced scale where the reader can;
           // the geometry below always uses the header's full size.
-          // Modes 2 and 3 show the picture at its own size: only a full decode serves them.
-          if (sizeMode == 2 || sizeMode == 3) {
+          // The own-size modes show the picture as it is: only a full decode serves them.
+          if (TSizeMode(sizeMode) == TSizeMode::OwnSizeCentred ||
+              TSizeMode(sizeMode) == TSizeMode::OwnSizeRandom) {
             DecodedPicture = LoadPicture(workFile);
             full = TPictureSize{DecodedPicture.Width(), DecodedPicture.Height()};
           } else {
@@ -92,22 +99,22 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
           CurrentMask = std::make_unique<TBitmap32>();
           LoadMask(entry.MaskIndex, *CurrentMask);
         }
-        TRect target = TargetRect(sizeMode, W, H, full.Width, full.Height);
+        TRect target = TargetRect(sizeMode, W, H, full.Width, full.Height, FRandom);
         ComposePicture(DecodedPicture, frame, target, !IsGifItem, CurrentMask.get());
         PictureRect = target;
         CurrentPicture = CurrentItem = index;
         DrawLogo(frame);
         DrawItemCaption(index, frame);
         // 9.10 The surface: alternately the primary and the second monitor when there is one.
-        if (!State.UseSecondScreen || !SecondSurface()) NextOnPrimary = true;
+        if (!SecondSurface()) NextOnPrimary = true;
         else NextOnPrimary = !NextOnPrimary;
         DisplaySurface = NextOnPrimary ? &MainSurface() : SecondSurface();
         DisplaySurface->Bitmap().Draw(0, 0, frame);
       }
       // 10. The enter sound.
-      if (entry.EnterSoundIndex >= 0 && !State.Settings.Mute && CurrentPicture >= 0 &&
-          Hooks.LoadEnterSound)
-        Hooks.LoadEnterSound(pictures[size_t(CurrentPicture)].EnterSoundIndex);
+      if (entry.EnterSoundIndex >= 0 && !FSettings.Mute && CurrentPicture >= 0 &&
+          FHooks.LoadEnterSound)
+        FHooks.LoadEnterSound(pictures[size_t(CurrentPicture)].EnterSoundIndex);
     } else if (index >= 0) {
       throw TPictureError("no such item");
     }
@@ -117,7 +124,7 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
         ISurface& main = MainSurface();
         main.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
         main.CanvasChanged(TRect{0, 0, W, H});
-        if (State.UseSecondScreen && SecondSurface()) {
+        if (SecondSurface()) {
           ISurface& second = *SecondSurface();
           second.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
           second.Bitmap().Draw(0, 0, frame);
@@ -126,18 +133,17 @@ void TSSWindow::LoadImage(int32_t index, bool desktopStart) {
         AnimateGif();
       } else {
         // 12, 13. A transition, with the item's own selection and speed when it has a speed.
-        std::string selection = State.Settings.Effect;
-        int32_t speed = State.Settings.EffectSpeed;
+        std::string selection = FSettings.Effect;
+        int32_t speed = FSettings.EffectSpeed;
         const TSCPictureEntry& current = pictures[size_t(CurrentPicture)];
         if (current.ItemEffectSpeed != -1) {
           selection = current.EffectSelection;
           speed = current.ItemEffectSpeed;
         }
         int32_t effect = RandomEffect(selection);
-        TTransEnvironment env{FPlatform.Loop, FPlatform.Clock, &FRandom};
-        StartTransition(env, DisplaySurface ? *DisplaySurface : MainSurface(), frame, effect, 9,
-                        StepCountFor(speed, W), [this] { RestartTimer(); });
-        if (TransThread.load() == nullptr) AnimateGif();
+        FEngine.Start(DisplaySurface ? *DisplaySurface : MainSurface(), frame, effect,
+                      kSlideshowFrameDelay, StepCountFor(speed, W), [this] { RestartTimer(); });
+        if (FEngine.TransThread.load() == nullptr) AnimateGif();
       }
       // 14, 15.
       if (!workFile.empty()) std::remove(workFile.c_str());

@@ -1,25 +1,26 @@
 // Mask and logo overlays, and the item captions.
 #include <cstdio>
 
-#include "app/ss_window.h"
 #include "draw/bitmap_helpers.h"
 #include "draw/colour.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/font.h"
 #include "platform/work_folder.h"
+#include "slideshow/fitting.h"
+#include "slideshow/slideshow.h"
 
 namespace saver {
 
 inline constexpr const char* kDefaultCaptionFont = "Verdana";
 
-void TSSWindow::LoadMask(int32_t index, TBitmap32& target) {
+void TSlideshow::LoadMask(int32_t index, TBitmap32& target) {
   target.SetSize(0, 0);
-  if (index < 0 || size_t(index) >= State.Package.Masks.size() || !FPlatform.WorkFolder) return;
-  const TSCMaskEntry& entry = State.Package.Masks[size_t(index)];
+  if (index < 0 || size_t(index) >= FPackage.Masks.size() || !FPlatform.WorkFolder) return;
+  const TSCMaskEntry& entry = FPackage.Masks[size_t(index)];
   std::string path = GetWorkFolder(*FPlatform.WorkFolder) + MaskFileName(entry);
   try {
-    ExtractItem(State.Package, MaskSource(State.Package, entry), path);
+    ExtractItem(FPackage, MaskSource(FPackage, entry), path);
     TBitmap32 picture = LoadPicture(path);
     target = std::move(picture);
     // A bitmap mask is taken as it is; the other formats are made opaque.
@@ -31,13 +32,13 @@ void TSSWindow::LoadMask(int32_t index, TBitmap32& target) {
   std::remove(path.c_str());
 }
 
-void TSSWindow::LoadLogo() {
+void TSlideshow::LoadLogo() {
   LogoBitmap.SetSize(0, 0);
-  const TSCFixedSizeInfo& fixed = State.Package.Fixed;
+  const TSCFixedSizeInfo& fixed = FPackage.Fixed;
   if (fixed.LogoPackedSize <= 0 || !FPlatform.WorkFolder) return;
   try {
     std::string path = GetWorkFolder(*FPlatform.WorkFolder) + LogoFileName(fixed);
-    ExtractItem(State.Package, LogoSource(State.Package), path);
+    ExtractItem(FPackage, LogoSource(FPackage), path);
     TBitmap32 picture = LoadPicture(path);
     LogoBitmap.SetSize(picture.Width(), picture.Height());
     // The background is the transparent colour as an opaque colour (white for none).
@@ -59,25 +60,25 @@ void TSSWindow::LoadLogo() {
   }
 }
 
-void TSSWindow::DrawLogo(TBitmap32& frame) {
+void TSlideshow::DrawLogo(TBitmap32& frame) {
   if (LogoBitmap.Empty()) return;
-  const TSCFixedSizeInfo& fixed = State.Package.Fixed;
+  const TSCFixedSizeInfo& fixed = FPackage.Fixed;
   TRect r = PlaceOnArea(frame.Width(), frame.Height(), LogoBitmap.Width(), LogoBitmap.Height(),
                         fixed.LogoPosition, fixed.LogoMarginX, fixed.LogoMarginY);
   LogoBitmap.DrawMode = TDrawMode::dmBlend;
   frame.Draw(r.Left, r.Top, LogoBitmap);
 }
 
-void TSSWindow::DrawItemCaption(int32_t index, TBitmap32& frame) {
-  if (index < 0 || size_t(index) >= State.Package.Pictures.size()) return;
-  const TSCPictureEntry& e = State.Package.Pictures[size_t(index)];
+void TSlideshow::DrawItemCaption(int32_t index, TBitmap32& frame) {
+  if (index < 0 || size_t(index) >= FPackage.Pictures.size()) return;
+  const TSCPictureEntry& e = FPackage.Pictures[size_t(index)];
   if (e.CaptionText.empty()) return;
   DrawOverlayText(frame, e.CaptionText, e.CaptionColor, e.CaptionBackColor, e.CaptionFont,
                   e.CaptionSize, e.CaptionStyle, e.CaptionAnchor, e.CaptionX, e.CaptionY,
                   e.CaptionTransparent != 0, e.CaptionMultiLine != 0, e.CaptionShadow != 0);
 }
 
-void TSSWindow::DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
+void TSlideshow::DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
                                 TColor boxColor, const std::string& fontName, int32_t size,
                                 int32_t style, int32_t anchor, int32_t mx, int32_t my,
                                 bool transparent, bool multiLine, bool shadow) {

@@ -1,29 +1,42 @@
 // The slideshow's order and timing: the timer, the choice of the next item, the restart after a
 // transition, the effect drawn for each picture, and the start of the slideshow.
 #include <algorithm>
+#include <cstdint>
 
-#include "app/ss_window.h"
+#include "package/display_values.h"
 #include "package/package_records.h"
+#include "platform/window.h"
 #include "slideshow/item_kind.h"
-#include "transitions/trans_thread.h"
+#include "slideshow/slideshow.h"
+#include "transitions/trans_engine.h"
 
 namespace saver {
 
-int32_t TSSWindow::RandomEffect(const std::string& selection) {
+int32_t TSlideshow::DisplayInterval() const {
+  // Both values come from the package or the settings: the product is formed in 64 bits and kept
+  // to what the timer can hold (a negative one still never fires).
+  int64_t seconds = FSettings.Seconds;
+  const int32_t n = int32_t(FPackage.Pictures.size());
+  if (CurrentItem >= 0 && CurrentItem < n && FPackage.Pictures[size_t(CurrentItem)].Duration > 0)
+    seconds = FPackage.Pictures[size_t(CurrentItem)].Duration;
+  return int32_t(std::clamp<int64_t>(seconds * 1000, INT32_MIN, INT32_MAX));
+}
+
+int32_t TSlideshow::RandomEffect(const std::string& selection) {
   if (selection.empty()) return 0;
   size_t p = size_t(FRandom.Next(int32_t(selection.size())));
   return int32_t(static_cast<unsigned char>(selection[p]));
 }
 
-void TSSWindow::ChooseNextCounter() {
-  const int32_t n = int32_t(State.Package.Pictures.size());
-  const bool startWithFirst = State.Package.Fixed.StartWithFirst != 0;
+void TSlideshow::ChooseNextCounter() {
+  const int32_t n = int32_t(FPackage.Pictures.size());
+  const bool startWithFirst = FPackage.Fixed.StartWithFirst != 0;
   PreviousCounter = ItemCounter;
   const int32_t prev = ItemCounter;
   if (n > 0) {
     for (;;) {
-      switch (State.Settings.DisplayOrder) {
-        case 0:
+      switch (TDisplayOrder(FSettings.DisplayOrder)) {
+        case TDisplayOrder::Sequential:
           if (!GoBack) {
             ItemCounter = int32_t((int64_t(ItemCounter) + 1) % n);
           } else {
@@ -31,8 +44,8 @@ void TSSWindow::ChooseNextCounter() {
             if (ItemCounter < 0) ItemCounter = n - 1;
           }
           break;
-        case 1:
-        case 2: {
+        case TDisplayOrder::Random:
+        case TDisplayOrder::Shuffle: {
           if (ItemOrder.empty()) {
             ItemOrder.resize(size_t(n));
             for (int32_t i = 0; i < n; ++i) ItemOrder[size_t(i)] = i;
@@ -44,7 +57,7 @@ void TSSWindow::ChooseNextCounter() {
             }
           }
           ItemCounter = ItemOrder.back();
-          if (State.Settings.DisplayOrder == 1) {
+          if (TDisplayOrder(FSettings.DisplayOrder) == TDisplayOrder::Random) {
             ItemOrder.pop_back();
           } else {
             std::rotate(ItemOrder.begin(), ItemOrder.begin() + 1, ItemOrder.end());
@@ -57,18 +70,18 @@ void TSSWindow::ChooseNextCounter() {
       if (n > 1 && startWithFirst && ItemCounter <= 0) {
         // An order that is exhausted and refilled may offer item 0 again: choose once more. With
         // another order value nothing changes, so there is nothing to choose again.
-        if (State.Settings.DisplayOrder < 0 || State.Settings.DisplayOrder > 2) break;
+        if (!IsDisplayOrder(FSettings.DisplayOrder)) break;
         continue;
       }
       break;
     }
   }
-  if (n <= 1 || (startWithFirst && n <= 2 && prev != 0)) State.Settings.Effect.clear();
+  if (n <= 1 || (startWithFirst && n <= 2 && prev != 0)) FSettings.Effect.clear();
   GoBack = false;
 }
 
-void TSSWindow::TimerTimer() {
-  if (TransAbort) {
+void TSlideshow::TimerTimer() {
+  if (FEngine.TransAbort) {
     FinishScreenSaver(true);
     return;
   }
@@ -77,30 +90,27 @@ void TSSWindow::TimerTimer() {
   if (FlashShowing) {
     CloseAndStopFlash();
     MainSurface().Repaint();
-    if (State.UseSecondScreen && SecondSurface()) SecondSurface()->Repaint();
+    if (SecondSurface()) SecondSurface()->Repaint();
   }
-  if (State.PreviewMode) {
+  if (FMode.Preview) {
     LoadPreviewImage();
   } else {
     LoadImage(ItemCounter, false);
   }
   ChooseNextCounter();
 
-  const int32_t n = int32_t(State.Package.Pictures.size());
-  int32_t interval = State.Settings.Seconds * 1000;
-  if (CurrentItem >= 0 && CurrentItem < n && State.Package.Pictures[size_t(CurrentItem)].Duration > 0)
-    interval = State.Package.Pictures[size_t(CurrentItem)].Duration * 1000;
-  Timer.SetInterval(interval);
-  bool off = n <= 1 || State.PreviewMode || VideoPlaying || TransRunning ||
-             (State.PresentationMode && !PresentationPlaying);
+  const int32_t n = int32_t(FPackage.Pictures.size());
+  Timer.SetInterval(DisplayInterval());
+  bool off = n <= 1 || FMode.Preview || VideoPlaying || FEngine.TransRunning ||
+             (FMode.Presentation && !PresentationPlaying);
   Timer.SetEnabled(!off);
-  if (n == 1 && IsFlashExt(State.Package.Pictures[0].Ext)) Timer.SetEnabled(true);
+  if (n == 1 && IsFlashExt(FPackage.Pictures[0].Ext)) Timer.SetEnabled(true);
 }
 
-void TSSWindow::RestartTimer() {
-  if (FDestroying) return;
-  if (!State.PresentationMode || PresentationPlaying) Timer.SetEnabled(true);
-  if (!TransAbort) {
+void TSlideshow::RestartTimer() {
+  if (FHalted) return;
+  if (!FMode.Presentation || PresentationPlaying) Timer.SetEnabled(true);
+  if (!FEngine.TransAbort) {
     AnimateGif();
     return;
   }
@@ -108,34 +118,30 @@ void TSSWindow::RestartTimer() {
   DisplayExitBanner();
 }
 
-void TSSWindow::StartSlideshow() {
-  const int32_t n = int32_t(State.Package.Pictures.size());
+void TSlideshow::StartSlideshow(ISurface* second) {
+  FSecond = second;
+  const int32_t n = int32_t(FPackage.Pictures.size());
   FirstPicture = true;
   ItemCounter = -1;
-  if (State.Package.Fixed.StartWithFirst && n > 0) ItemCounter = 0;
+  if (FPackage.Fixed.StartWithFirst && n > 0) ItemCounter = 0;
   else ChooseNextCounter();
-  const bool desktopStart = State.Settings.DesktopStart;
-  LoadImage(ItemCounter, desktopStart);
+  LoadImage(ItemCounter, FSettings.DesktopStart);
   // A Flash movie or video as the first item clears the option inside LoadImage.
-  if (!State.Settings.DesktopStart) ChooseNextCounter();
+  if (!FSettings.DesktopStart) ChooseNextCounter();
 
   if (n <= 0 || VideoPlaying) {
     Timer.SetEnabled(false);
-  } else if (State.Settings.DesktopStart) {
+  } else if (FSettings.DesktopStart) {
     Timer.SetInterval(1);
     Timer.SetEnabled(true);
   } else {
-    int32_t interval = State.Settings.Seconds * 1000;
-    if (CurrentItem >= 0 && CurrentItem < n && State.Package.Pictures[size_t(CurrentItem)].Duration > 0)
-      interval = State.Package.Pictures[size_t(CurrentItem)].Duration * 1000;
-    Timer.SetInterval(interval);
+    Timer.SetInterval(DisplayInterval());
     bool on = true;
-    if (n == 1 && !IsFlashExt(State.Package.Pictures[0].Ext)) on = false;
-    if (State.PresentationMode && !PresentationPlaying) on = false;
+    if (n == 1 && !IsFlashExt(FPackage.Pictures[0].Ext)) on = false;
+    if (FMode.Presentation && !PresentationPlaying) on = false;
     Timer.SetEnabled(on);
   }
-  State.Settings.DesktopStart = false;
-  (void)desktopStart;
+  FSettings.DesktopStart = false;
 }
 
 }  // namespace saver

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "transitions/families.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -103,7 +104,7 @@ void PlayEllipse(TTransThread& t, int32_t kind) {
     throw std::invalid_argument("PlayEllipse: unknown kind");
   TEllipseRun run;
   run.Kind = kind;
-  run.N = StepCountNow();
+  run.N = t.FStepCount;
   if (run.N < 1) return;
   run.W = t.FWidth;
   run.H = t.FHeight;
@@ -116,7 +117,7 @@ void PlayEllipse(TTransThread& t, int32_t kind) {
 
   TRegionReveal reveal(t, TRevealShapes::Growing);
   bool done = false;
-  for (int64_t i = 0; !done && !TTransThread::ShouldStop();) {
+  for (int64_t i = 0; !done && !t.ShouldStop();) {
     t.BeginStep();
     const std::optional<TRegion> region = StepRegion(run, i);
     done = IsLastStep(run, i);

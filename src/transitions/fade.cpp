@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "transitions/families.h"
 #include "transitions/region_reveal.h"
 #include "transitions/strips.h"
 #include "transitions/trans_math.h"
@@ -126,7 +127,7 @@ void CopySame(TBitmap32& dst, const TBitmap32& src, const TRect& rect) {
 
 void PlayFade(TTransThread& t, int32_t kind) {
   if (kind != kCrossfade && kind != kFadeToBlack) throw std::invalid_argument("PlayFade: unknown kind");
-  const int32_t n = StepCountNow();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   CheckSameSize(t);
   const int32_t d = std::max(1, Div(kFadeRange, n));
@@ -138,7 +139,7 @@ void PlayFade(TTransThread& t, int32_t kind) {
     MakeOpaque(t.FOldPicture);
   }
   const TRect all{0, 0, t.FWidth, t.FHeight};
-  for (int32_t v = d; v < 255 && !TTransThread::ShouldStop(); v += d) {
+  for (int32_t v = d; v < 255 && !t.ShouldStop(); v += d) {
     t.BeginStep();
     if (kind == kCrossfade) {
       t.FNewPicture.MasterAlpha = uint8_t(v);
@@ -243,7 +244,7 @@ void TFoldFade::ApplyRamp() {
 void PlayFadeUnfold(TTransThread& t, int32_t kind) {
   if (kind < kFadeUnfoldFromLeft || kind > kFadeUnfoldFromBottom)
     throw std::invalid_argument("PlayFadeUnfold: unknown kind");
-  const int32_t n = StepCountNow();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   CheckSameSize(t);
   const int32_t w = t.FWidth, h = t.FHeight;
@@ -307,7 +308,7 @@ void PlayFadeUnfold(TTransThread& t, int32_t kind) {
     }
     t.CopyFromWork();
 
-    if (!more || TTransThread::ShouldStop()) return;
+    if (!more || t.ShouldStop()) return;
     t.WaitNextStep();
   }
 }

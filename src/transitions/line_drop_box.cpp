@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "transitions/families.h"
 #include "transitions/strips.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -40,7 +41,7 @@ void CopyRing(TBitmap32& dst, const TBitmap32& src, const TRect& outer, const TR
 }  // namespace
 
 void PlayLineDrop(TTransThread& t, int32_t kind) {
-  const int32_t n = TransStepCount.load();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   const int32_t W = t.FWidth, H = t.FHeight;
   const bool alongX = kind == 1 || kind == 2;
@@ -56,7 +57,7 @@ void PlayLineDrop(TTransThread& t, int32_t kind) {
     default: return;
   }
   // The band of the fold's last step is never drawn: the final copy completes the picture.
-  while (fold.Step() && !TTransThread::ShouldStop()) {
+  while (fold.Step() && !t.ShouldStop()) {
     t.BeginStep();
     CopyThroughThread(t, t.FNewPicture, fold.FSrcRect, fold.FDstRect);
     // The leading edge for the next step; its one-pixel line is stretched over the part of the
@@ -77,15 +78,15 @@ void PlayLineDrop(TTransThread& t, int32_t kind) {
   }
 }
 
-void PlayBoxOut(TTransThread& t) {
-  const int32_t n = TransStepCount.load();
+void PlayBoxOut(TTransThread& t, int32_t) {
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   const int32_t W = t.FWidth, H = t.FHeight, W2 = W / 2, H2 = H / 2;
   const double ratio = Quot(H, W);
   const int32_t d = BoxStep(W, n);
   // The last box is the first at least as wide as the picture; it may reach past the edges by
   // less than d, which the canvas clips.
-  for (int64_t f = d; f < int64_t(W2) + d && !TTransThread::ShouldStop(); f += d) {
+  for (int64_t f = d; f < int64_t(W2) + d && !t.ShouldStop(); f += d) {
     t.BeginStep();
     const TRect box = CenteredBox(W2, H2, Narrow(f), ratio);
     CopyThroughThread(t, t.FNewPicture, box, box);
@@ -93,8 +94,8 @@ void PlayBoxOut(TTransThread& t) {
   }
 }
 
-void PlayBoxIn(TTransThread& t) {
-  const int32_t n = TransStepCount.load();
+void PlayBoxIn(TTransThread& t, int32_t) {
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   const int32_t W = t.FWidth, H = t.FHeight, W2 = W / 2, H2 = H / 2;
   const double ratio = Quot(H, W);
@@ -103,7 +104,7 @@ void PlayBoxIn(TTransThread& t) {
   // the first frame only the ring the box has just left needs the new picture again.
   bool composed = false;
   TRect previous;
-  for (int32_t f = W2; f > 0 && !TTransThread::ShouldStop(); f -= d) {
+  for (int32_t f = W2; f > 0 && !t.ShouldStop(); f -= d) {
     t.BeginStep();
     const TRect box = CenteredBox(W2, H2, f, ratio);
     if (!composed) {

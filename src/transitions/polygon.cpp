@@ -3,6 +3,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "transitions/families.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -237,7 +238,7 @@ void PlayPolygon(TTransThread& t, int32_t kind) {
     throw std::invalid_argument("PlayPolygon: unknown kind");
   TPolygonRun run;
   run.Kind = kind;
-  run.N = StepCountNow();
+  run.N = t.FStepCount;
   if (run.N < 1) return;
   run.W = t.FWidth;
   run.H = t.FHeight;
@@ -247,7 +248,7 @@ void PlayPolygon(TTransThread& t, int32_t kind) {
 
   TRegionReveal reveal(t, TRevealShapes::Growing);
   TSpanUnion grid;
-  for (int64_t i = 0; i <= run.N && !TTransThread::ShouldStop();) {
+  for (int64_t i = 0; i <= run.N && !t.ShouldStop();) {
     t.BeginStep();
     // Past the grid's last growing step Triangles draws once more as at step N + 1, whose
     // triangles cover everything, and that step ends the loop.

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
+#include "runtime/random.h"
+#include "transitions/families.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -55,7 +56,7 @@ struct TPoint32 {
 void PlayRandomShapes(TTransThread& t, int32_t kind) {
   if (kind < kRandomHorizontalLines || kind > kRandomLargeEllipses)
     throw std::invalid_argument("PlayRandomShapes: unknown kind");
-  const int32_t n = StepCountNow();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   const int32_t w = t.FWidth, h = t.FHeight;
 
@@ -79,7 +80,7 @@ void PlayRandomShapes(TTransThread& t, int32_t kind) {
   TRegionReveal reveal(t, TRevealShapes::Scattered);
   TSpanUnion shapes;
   bool done = false;
-  for (int64_t i = 0; !done && BelowStepLimit(i, n) && !TTransThread::ShouldStop(); ++i) {
+  for (int64_t i = 0; !done && BelowStepLimit(i, n) && !t.ShouldStop(); ++i) {
     t.BeginStep();
     if (i == 0) {
       if (lines) {

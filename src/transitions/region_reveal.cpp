@@ -82,6 +82,4 @@ TRegion Triangle(TPoint p1, TPoint p2, TPoint p3) {
   return TRegion::Polygon(points, TPolyFillMode::Winding);
 }
 
-int32_t StepCountNow() { return TransStepCount.load(); }
-
 }  // namespace saver

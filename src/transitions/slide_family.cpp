@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "transitions/families.h"
 #include "transitions/strips.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -135,7 +136,7 @@ void SetUpSlides(const TSlideSetup& s, int32_t kind, std::vector<TSlide>& slides
 }  // namespace
 
 void PlaySlide(TTransThread& t, int32_t kind) {
-  const int32_t n = TransStepCount.load();
+  const int32_t n = t.FStepCount;
   // No step count (a window narrower than the speed allows): the final copy alone shows the
   // picture.
   if (n < 1) return;

@@ -1,6 +1,6 @@
 // The number of steps of a slideshow transition, from the speed setting and the window width.
+#include "transitions/trans_engine.h"
 #include "transitions/trans_math.h"
-#include "transitions/trans_thread.h"
 
 namespace saver {
 

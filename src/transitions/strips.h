@@ -103,7 +103,7 @@ void RunStepLoop(TTransThread& t, TStepFn&& step) {
   for (;;) {
     t.BeginStep();
     const bool more = step();
-    if (!more || TTransThread::ShouldStop()) return;
+    if (!more || t.ShouldStop()) return;
     t.WaitNextStep();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "transitions/families.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -18,7 +19,7 @@ enum : int32_t { kSweepInsideOut = 1, kSweepOutsideIn };
 void PlaySweepInOut(TTransThread& t, int32_t kind) {
   if (kind != kSweepInsideOut && kind != kSweepOutsideIn)
     throw std::invalid_argument("PlaySweepInOut: unknown kind");
-  const int32_t n = StepCountNow();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   const int32_t w = t.FWidth, h = t.FHeight;
   const int32_t bw = Ceil(static_cast<long double>(w) / 8);
@@ -46,7 +47,7 @@ void PlaySweepInOut(TTransThread& t, int32_t kind) {
 
   const int64_t lastStep = 4 * int64_t(n);
   bool done = false;
-  for (int64_t i = 0; !done && i <= lastStep && !TTransThread::ShouldStop(); ++i) {
+  for (int64_t i = 0; !done && i <= lastStep && !t.ShouldStop(); ++i) {
     t.BeginStep();
     const TRect block{std::max(x, 0), std::max(y, 0), std::min(Narrow(int64_t(x) + bw), w),
                       std::min(Narrow(int64_t(y) + bh), h)};

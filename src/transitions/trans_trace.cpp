@@ -1,13 +1,14 @@
 #include "transitions/trans_trace.h"
 
 #include <stdexcept>
+#include <utility>
 
-#include "platform/message_loop.h"
 #include "platform/window.h"
+#include "runtime/message_loop.h"
 
 namespace saver {
 
-TTransStats RunTransitionTrace(const TTransEnvironment& baseEnv, ISurface& surface,
+TTransStats RunTransitionTrace(TTransEngine& engine, ISurface& surface,
                                const TTransTraceRequest& request,
                                const TTransTraceObserver& observer) {
   if (request.Width < 1 || request.Height < 1)
@@ -25,28 +26,31 @@ TTransStats RunTransitionTrace(const TTransEnvironment& baseEnv, ISurface& surfa
   surface.SetSize(request.Width, request.Height);
   surface.Canvas().CopyRect(surface.Canvas().BoundsRect(), from, from.BoundsRect());
 
-  TTransEnvironment env = baseEnv;
   TTransStats stats;
-  env.Stats = &stats;
-  env.OnCopy = observer.OnCopy;
+  TTransObservers observers = engine.Observers;
+  observers.Stats = &stats;
+  observers.OnCopy = observer.OnCopy;
   if (observer.OnFrame)
-    env.OnStepDone = [&surface, onFrame = observer.OnFrame](int32_t step) {
+    observers.OnStepDone = [&surface, onFrame = observer.OnFrame](int32_t step) {
       onFrame(step, surface.Canvas());
     };
+  // The run's observers only for this run; the engine's own come back however it ends.
+  struct TRestore {
+    TTransEngine& Engine;
+    TTransObservers Saved;
+    ~TRestore() { Engine.Observers = std::move(Saved); }
+  } restore{engine, std::exchange(engine.Observers, std::move(observers))};
 
-  // A run of its own: nothing left over from an earlier one (a loop that ended while a transition
-  // ran leaves the final copy switched off for good).
-  TransNoFinalCopy = false;
   bool done = false;
-  StartTransition(env, surface, to, request.Effect, request.FrameDelay, request.Steps,
-                  [&done] { done = true; });
-  if (TransThread.load() == nullptr && !done) {
+  engine.Start(surface, to, request.Effect, request.FrameDelay, request.Steps,
+               [&done] { done = true; });
+  if (engine.TransThread.load() == nullptr && !done) {
     // A plain copy: no thread ran.
     stats.Effect = request.Effect;
     stats.FinalCopy = true;
     return stats;
   }
-  env.Loop->PumpUntil([&done] { return done; });
+  engine.Loop().PumpUntil([&done] { return done; });
   return stats;
 }
 

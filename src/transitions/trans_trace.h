@@ -1,13 +1,13 @@
 #pragma once
 // Playing one effect with the real engine and observing it: every copy as handed over and the
 // canvas after every step. Used by `saverkit effects` and by the tests of the effect families;
-// the caller supplies the loop, clock and surface (the headless back end in both).
+// the caller supplies the engine and the surface (on the headless back end in both).
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "draw/bitmap32.h"
-#include "transitions/trans_thread.h"
+#include "transitions/trans_engine.h"
 
 namespace saver {
 
@@ -15,7 +15,7 @@ struct TTransTraceRequest {
   int32_t Effect = 1;
   int32_t Width = 64;
   int32_t Height = 48;
-  int32_t Steps = 16;      // becomes TransStepCount
+  int32_t Steps = 16;
   int32_t FrameDelay = 0;  // 0: no sleeping at all
   // The pictures shown before and after; both must be Width x Height. Without them the two
   // built-in test pictures are used.
@@ -31,10 +31,10 @@ struct TTransTraceObserver {
 };
 
 // Plays the request on `surface` (sized to the request, its canvas showing From) through the
-// environment's loop and returns when the transition has ended; the surface's canvas then holds
-// the final frame. Starts from a fresh engine state, as a program run would. Throws
-// std::invalid_argument for a picture of the wrong size or a size below 1 x 1.
-TTransStats RunTransitionTrace(const TTransEnvironment& env, ISurface& surface,
+// engine and returns when the transition has ended; the surface's canvas then holds the final
+// frame. The engine's own observers are set aside for the run. Throws std::invalid_argument for a
+// picture of the wrong size or a size below 1 x 1.
+TTransStats RunTransitionTrace(TTransEngine& engine, ISurface& surface,
                                const TTransTraceRequest& request,
                                const TTransTraceObserver& observer);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "transitions/families.h"
 #include "transitions/strips.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -299,7 +300,7 @@ void TUnfoldSetup::BuildCrossLines(int32_t kind) {
 }  // namespace
 
 void PlayUnfold(TTransThread& t, int32_t kind) {
-  const int32_t n = TransStepCount.load();
+  const int32_t n = t.FStepCount;
   // No step count (a window narrower than the speed allows): the final copy alone shows the
   // picture.
   if (n < 1) return;

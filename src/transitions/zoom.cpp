@@ -1,5 +1,6 @@
 // Effects 103-114: the new picture, its halves or its quarters grow out of a point, a corner or
 // an edge until they cover the screen.
+#include "transitions/families.h"
 #include "transitions/zoom.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ std::vector<TZoom> MakeAreas(int32_t kind, int32_t w, int32_t h, int32_t n,
 
 void PlayZoom(TTransThread& t, int32_t kind) {
   if (kind < kZoomIn || kind > kQuattroZoomIn) throw std::invalid_argument("PlayZoom: unknown kind");
-  const int32_t n = StepCountNow();
+  const int32_t n = t.FStepCount;
   if (n < 1) return;
   std::vector<TZoom> areas = MakeAreas(kind, t.FWidth, t.FHeight, n, t.FNewPicture);
   const TRect bounds = t.FNewPicture.BoundsRect();
@@ -219,7 +220,7 @@ void PlayZoom(TTransThread& t, int32_t kind) {
       t.FDstRect = area.FDstRect;
       t.CopyFromWork();
     }
-    if (!more || TTransThread::ShouldStop()) return;
+    if (!more || t.ShouldStop()) return;
     t.WaitNextStep();
   }
 }

@@ -7,9 +7,9 @@
 
 #include "app/application.h"
 #include "app/screen_saver.h"
+#include "backends/headless/headless_platform.h"
 #include "package/item_access.h"
 #include "package/package_writer.h"
-#include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
 
 namespace saver {
@@ -149,7 +149,8 @@ TEST_F(StartupTest, StoredSettingsOverrideThePackageDefaults) {
   // to change between.
   EXPECT_EQ(effectRead, std::string("\x01\x05\x78", 3));
   EXPECT_EQ(window.State.Settings.Effect, "");
-  EXPECT_EQ(window.Timer.Interval(), 12000);
+  ASSERT_TRUE(window.Show);
+  EXPECT_EQ(window.Show->Timer.Interval(), 12000);
 }
 
 TEST_F(StartupTest, AValueOfTheWrongTypeFailsReading) {
@@ -252,7 +253,7 @@ TEST_F(StartupTest, CloseSequenceOfAFullScreenRun) {
   std::ofstream(dir / "work" / std::string(kWorkFileData)) << "x";
   TSSWindow window(p.Services(), TStartInfo{Build().string(), "saver.scr", {"/s"}}, random);
   window.FormCreate();
-  window.ExitLink = "https://example.org/bye";
+  window.Show->ExitLink = "https://example.org/bye";
   p.Windows.Main().Close();
   p.Windows.Main().Close();  // a second close does not run the sequence again
   EXPECT_FALSE(fs::exists(dir / "work" / std::string(kWorkFileData)));

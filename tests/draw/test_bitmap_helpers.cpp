@@ -190,29 +190,6 @@ TEST(ReplaceColourTest, SystemBackColourIsResolved) {
   EXPECT_EQ(bitmap.Pixel(0, 0), Color32(212, 208, 200, 0));
 }
 
-TEST(PlaceOnAreaTest, EachAnchor) {
-  struct TCase {
-    int32_t Code;
-    TRect Expected;
-  };
-  // A 100 x 50 item on a 1024 x 768 area, margins 10 and 20.
-  const TCase cases[] = {
-      {0, {10, 20, 110, 70}},      {1, {914, 20, 1014, 70}},   {2, {472, 20, 572, 70}},
-      {3, {10, 698, 110, 748}},    {4, {914, 698, 1014, 748}}, {5, {472, 698, 572, 748}},
-      {6, {472, 379, 572, 429}},   {7, {472, 379, 572, 429}},  {255, {472, 379, 572, 429}},
-  };
-  for (const TCase& c : cases) {
-    EXPECT_EQ(PlaceOnArea(1024, 768, 100, 50, c.Code, 10, 20), c.Expected) << "code " << c.Code;
-  }
-}
-
-TEST(PlaceOnAreaTest, CentringTruncatesTowardZero) {
-  EXPECT_EQ(PlaceOnArea(800, 600, 101, 10, 2, 0, 0).Left, 349);
-  // An item larger than the area: (100 - 103) div 2 = -1 and (100 - 105) div 2 = -2, not -2, -3.
-  EXPECT_EQ(PlaceOnArea(100, 100, 103, 105, 6, 0, 0), (TRect{-1, -2, 102, 103}));
-  EXPECT_EQ(PlaceOnArea(100, 100, 103, 105, 6, -4, 3), (TRect{-5, 1, 98, 106}));
-}
-
 TEST(ColourTest, ColourValuesBecomeOpaquePixels) {
   struct TCase {
     TColor In;

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "backends/freetype/freetype_font_engine.h"
 #include "draw/bitmap32.h"
 #include "platform/font.h"
-#include "platform/fonts/freetype_font_engine.h"
 
 namespace saver {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "backends/linux/linux_platform.h"
 #include "e2e_support.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/thread.h"
-#include "platform/timer.h"
+#include "runtime/thread.h"
+#include "runtime/timer.h"
 #include "support/watchdog.h"
 
 namespace saver {
@@ -278,16 +278,16 @@ TEST_F(DesktopBackend, TheFullScreenWindowStaysOffTheScreenUntilShownSoACaptureS
   main.Surface().SetSize(320, 240);
   main.Surface().Canvas().Clear(0xFF0000FFu);
   TBitmap32 capture;
-  ASSERT_TRUE(P->Windows->CaptureDesktop(TRect{0, 0, 320, 240}, capture));
+  ASSERT_TRUE(P->Desktop->CaptureDesktop(TRect{0, 0, 320, 240}, capture));
   ASSERT_EQ(capture.Width(), 320);
   ASSERT_EQ(capture.Height(), 240);
   EXPECT_TRUE(Near(capture.Pixel(60, 60), 0xFFFFFFFFu)) << e2e::Hex(capture.Pixel(60, 60));
   // A rectangle partly off the screen: the part outside is black.
-  ASSERT_TRUE(P->Windows->CaptureDesktop(TRect{300, 0, 340, 40}, capture));
+  ASSERT_TRUE(P->Desktop->CaptureDesktop(TRect{300, 0, 340, 40}, capture));
   EXPECT_EQ(capture.Pixel(39, 20), kBlack32);
 
   main.Show();
-  ASSERT_TRUE(P->Windows->CaptureDesktop(TRect{0, 0, 320, 240}, capture));
+  ASSERT_TRUE(P->Desktop->CaptureDesktop(TRect{0, 0, 320, 240}, capture));
   EXPECT_TRUE(Near(capture.Pixel(60, 60), 0xFF0000FFu)) << e2e::Hex(capture.Pixel(60, 60));
 }
 
@@ -391,14 +391,14 @@ class EmbeddedBackend : public DesktopBackend {
 };
 
 TEST_F(EmbeddedBackend, TheFullScreenSaverTakesTheLockersWindowAndLeavesItsCursorAlone) {
-  IWindowServices& windows = *P->Windows;
-  EXPECT_EQ(windows.ScreenRect(), (TRect{0, 0, 200, 150}));
-  EXPECT_EQ(windows.Monitors(), std::vector<TRect>{(TRect{0, 0, 200, 150})});
+  IDesktopServices& desktop = *P->Desktop;
+  EXPECT_EQ(desktop.ScreenRect(), (TRect{0, 0, 200, 150}));
+  EXPECT_EQ(desktop.Monitors(), std::vector<TRect>{(TRect{0, 0, 200, 150})});
   TSdlMainWindow& main = P->Windows->Main();
   main.ShapeFullScreen(true, true, true);
   EXPECT_EQ(main.Bounds(), (TRect{0, 0, 200, 150}));
   EXPECT_FALSE(P->Windows->InputWanted());
-  windows.ShowCursor(false);
+  P->Windows->ShowCursor(false);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 
   main.Surface().SetSize(200, 150);

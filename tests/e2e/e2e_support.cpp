@@ -1,4 +1,5 @@
 #include "e2e_support.h"
+#include "pictures/png_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -277,10 +278,10 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
   out << text;
 }
 
-std::filesystem::path PlayerPath() { return std::filesystem::path(SAVER_BINARY_DIR) / "src" / "app" / "saver"; }
+std::filesystem::path PlayerPath() { return std::filesystem::path(SAVER_PLAYER); }
 
 std::filesystem::path SaverkitPath() {
-  return std::filesystem::path(SAVER_BINARY_DIR) / "src" / "tools" / "saverkit";
+  return std::filesystem::path(SAVER_SAVERKIT);
 }
 
 void BuildSaver(const std::filesystem::path& folder, const std::string& manifest, const std::filesystem::path& out) {

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "backends/headless/fixed_work_folder.h"
 #include "package/test_support.h"
 
 namespace saver {

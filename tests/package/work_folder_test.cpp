@@ -1,4 +1,5 @@
-#include "platform/work_folder.h"
+#include "backends/headless/fixed_work_folder.h"
+#include "backends/posix/work_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

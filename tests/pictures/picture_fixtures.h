@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "pictures/png_file.h"
 
 namespace saver::testing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/memory_settings_store.h"
-#include "platform/posix/settings_file_store.h"
+#include "backends/posix/settings_file_store.h"
+#include "settings/memory_settings_store.h"
 #include "settings/settings_panel_model.h"
 #include "temp_folder.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/settings_file_store.h"
+#include "backends/posix/settings_file_store.h"
 #include "temp_folder.h"
 
 namespace saver {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless/memory_settings_store.h"
+#include "settings/memory_settings_store.h"
 
 namespace saver {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/memory_settings_store.h"
-#include "platform/posix/settings_file_store.h"
+#include "backends/posix/settings_file_store.h"
+#include "settings/memory_settings_store.h"
 #include "temp_folder.h"
 
 namespace saver {

@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "app/ss_window.h"
+#include "backends/headless/headless_platform.h"
 #include "package/package_writer.h"
-#include "platform/headless/headless_platform.h"
-#include "transitions/trans_thread.h"
+#include "pictures/png_file.h"
+#include "transitions/trans_engine.h"
 
 namespace saver::testing {
 
@@ -66,10 +67,6 @@ inline void WriteGif(const fs::path& path, int w, int h, const std::vector<TColo
 class SlideshowFixture : public ::testing::Test {
  public:
   void SetUp() override {
-    // The engine's flags live for the program; each test is a program run of its own.
-    TransAbort = false;
-    TransSkip = false;
-    TransNoFinalCopy = false;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() / (std::string("slideshow-") + info->test_suite_name() + "-" + info->name());
     fs::remove_all(dir);

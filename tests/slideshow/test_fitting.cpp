@@ -1,8 +1,8 @@
 // Fitting pictures into the frame: the worked cases of every size mode.
 #include <gtest/gtest.h>
 
-#include "app/ss_window.h"
-#include "platform/headless/headless_platform.h"
+#include <cstdint>
+
 #include "slideshow/fitting.h"
 
 namespace saver {
@@ -28,13 +28,8 @@ TEST(FitRectTest, WorkedCases) {
   }
 }
 
-struct WindowFixture : ::testing::Test {
-  THeadlessPlatform platform;
+TEST(TargetRectTest, BySizeMode) {
   TRandom random{7};
-  TSSWindow window{platform.Services(), TStartInfo{}, random};
-};
-
-TEST_F(WindowFixture, TargetRectBySizeMode) {
   struct Case {
     int32_t mode, W, H, w, h;
     TRect expected;
@@ -50,34 +45,35 @@ TEST_F(WindowFixture, TargetRectBySizeMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
-    EXPECT_EQ(window.TargetRect(c.mode, c.W, c.H, c.w, c.h), c.expected);
+    EXPECT_EQ(TargetRect(c.mode, c.W, c.H, c.w, c.h, random), c.expected);
   }
 }
 
-TEST_F(WindowFixture, RandomPositionsStayInTheirRanges) {
+TEST(TargetRectTest, RandomPositionsStayInTheirRanges) {
+  TRandom random{7};
   for (int i = 0; i < 200; ++i) {
     // Mode 3, smaller picture: anywhere inside.
-    TRect r = window.TargetRect(3, 100, 80, 30, 20);
+    TRect r = TargetRect(3, 100, 80, 30, 20, random);
     EXPECT_GE(r.Left, 0);
     EXPECT_LT(r.Left, 70);
     EXPECT_GE(r.Top, 0);
     EXPECT_LT(r.Top, 60);
     EXPECT_EQ(r.Width(), 30);
     // Mode 3, larger picture: a random part of it.
-    r = window.TargetRect(3, 100, 80, 130, 90);
+    r = TargetRect(3, 100, 80, 130, 90, random);
     EXPECT_LE(r.Left, 0);
     EXPECT_GT(r.Left, -30);
     EXPECT_LE(r.Top, 0);
     EXPECT_GT(r.Top, -10);
     // Mode 5, too big: fitted, then moved at random within twice its margin.
-    r = window.TargetRect(5, 100, 80, 200, 80);
+    r = TargetRect(5, 100, 80, 200, 80, random);
     EXPECT_EQ(r.Width(), 100);
     EXPECT_EQ(r.Height(), 40);
     EXPECT_EQ(r.Left, 0);
     EXPECT_GE(r.Top, 0);
     EXPECT_LT(r.Top, 40);
     // Any other mode: fitted, then moved the same way.
-    r = window.TargetRect(9, 100, 80, 40, 80);
+    r = TargetRect(9, 100, 80, 40, 80, random);
     EXPECT_EQ(r.Width(), 40);
     EXPECT_GE(r.Left, 0);
     EXPECT_LT(r.Left, 60);
@@ -103,6 +99,45 @@ TEST(ComposePictureTest, MaskGivesOpacityAndTheBackgroundStaysOutside) {
   frame.Clear(Color32(0, 0, 255));
   ComposePicture(picture, frame, TRect{2, 0, 6, 4}, true, &empty);
   EXPECT_EQ(frame.Pixel(3, 1) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(PlaceOnAreaTest, EachAnchor) {
+  struct TCase {
+    int32_t Code;
+    TRect Expected;
+  };
+  // A 100 x 50 item on a 1024 x 768 area, margins 10 and 20.
+  const TCase cases[] = {
+      {0, {10, 20, 110, 70}},      {1, {914, 20, 1014, 70}},   {2, {472, 20, 572, 70}},
+      {3, {10, 698, 110, 748}},    {4, {914, 698, 1014, 748}}, {5, {472, 698, 572, 748}},
+      {6, {472, 379, 572, 429}},   {7, {472, 379, 572, 429}},  {255, {472, 379, 572, 429}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(PlaceOnArea(1024, 768, 100, 50, c.Code, 10, 20), c.Expected) << "code " << c.Code;
+  }
+}
+
+TEST(PlaceOnAreaTest, CentringTruncatesTowardZero) {
+  EXPECT_EQ(PlaceOnArea(800, 600, 101, 10, 2, 0, 0).Left, 349);
+  // An item larger than the area: (100 - 103) div 2 = -1 and (100 - 105) div 2 = -2, not -2, -3.
+  EXPECT_EQ(PlaceOnArea(100, 100, 103, 105, 6, 0, 0), (TRect{-1, -2, 102, 103}));
+  EXPECT_EQ(PlaceOnArea(100, 100, 103, 105, 6, -4, 3), (TRect{-5, 1, 98, 106}));
+}
+
+TEST(PlaceOnAreaTest, MarginsFromAPackageCannotOverflow) {
+  // Margins near the 32-bit limits: the rectangle keeps its size and lands as far out as a
+  // rectangle can, instead of wrapping around onto the screen.
+  const TRect right = PlaceOnArea(1024, 768, 100, 50, 1, INT32_MIN, 0);
+  EXPECT_EQ(right.Right, INT32_MAX);
+  EXPECT_EQ(right.Width(), 100);
+  const TRect left = PlaceOnArea(1024, 768, 100, 50, 0, INT32_MIN, INT32_MAX);
+  EXPECT_EQ(left.Left, INT32_MIN);
+  EXPECT_EQ(left.Bottom, INT32_MAX);
+  EXPECT_EQ(left.Height(), 50);
+  // Centred: the margin is added to the centred place, (768 - 50) div 2 = 359.
+  const TRect centre = PlaceOnArea(1024, 768, 100, 50, 6, INT32_MAX, INT32_MIN);
+  EXPECT_EQ(centre.Right, INT32_MAX);
+  EXPECT_EQ(centre.Top, INT32_MIN + 359);
 }
 
 }  // namespace

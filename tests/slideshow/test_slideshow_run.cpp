@@ -1,11 +1,13 @@
 // The slideshow run on the headless back end: orders and timing, exits, skipped items, GIF
 // animation, overlays.
-#include "slideshow_fixture.h"
 #include "../pictures/picture_fixtures.h"
+#include "slideshow_fixture.h"
 
+#include <functional>
 #include <set>
 
 #include "package/package_records.h"
+#include "pictures/png_file.h"
 #include "settings/settings.h"
 
 namespace saver::testing {
@@ -101,7 +103,7 @@ TEST_F(RunTest, APackageWithoutPicturesShowsTheBackgroundQuietly) {
   RunFor(20000);
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
   EXPECT_FALSE(Closed());
-  EXPECT_FALSE(window->Timer.Enabled());
+  EXPECT_FALSE(window->Show->Timer.Enabled());
 }
 
 struct ExitCase {
@@ -163,11 +165,33 @@ TEST_F(RunTest, F1EndsTheSaverAndOpensItsAddress) {
   manifest.Strings.Strings[kStringF1Address] = "https://example.org/f1";
   manifest.Strings.Strings[kStringExitAddress] = "https://example.org/exit";
   Start();
-  window->ExitLink = manifest.Strings.Strings[kStringExitAddress];
   platform->PressKey(Now() + 100, VK_F1);
   RunFor(1000);
   EXPECT_TRUE(Closed());
   EXPECT_EQ(platform->Shell.Opened, (std::vector<std::string>{"https://example.org/f1"}));
+}
+
+TEST_F(RunTest, AKeyEndsTheSaverAndOpensTheExitAddress) {
+  // The exit address is the package's own from the start; F1 without an address of its own
+  // keeps it.
+  struct TCase {
+    const char* Name;
+    uint32_t Key;
+  };
+  for (const TCase& c : {TCase{"a plain key", 'A'}, TCase{"F1 without its own address", VK_F1}}) {
+    SCOPED_TRACE(c.Name);
+    manifest.Pictures.clear();
+    AddPictures(2);
+    manifest.Strings.Strings[kStringF1Address] = "";
+    manifest.Strings.Strings[kStringExitAddress] = "https://example.org/exit";
+    Start();
+    platform->PressKey(Now() + 100, c.Key);
+    RunFor(1000);
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(platform->Shell.Opened, (std::vector<std::string>{"https://example.org/exit"}));
+    window.reset();
+    platform.reset();
+  }
 }
 
 TEST_F(RunTest, F2SetsTheWallpaperOnKeyDownAndEndsOnKeyUp) {
@@ -195,7 +219,7 @@ TEST_F(RunTest, ARefusedPasswordKeepsTheShowRunning) {
   RunFor(1000);
   EXPECT_FALSE(Closed());
   EXPECT_EQ(platform->Password.Checks, 2) << "key down and key up each ask";
-  EXPECT_TRUE(window->Timer.Enabled());
+  EXPECT_TRUE(window->Show->Timer.Enabled());
   RunFor(5000);
   EXPECT_EQ(Shown(), 1);
 }
@@ -281,22 +305,60 @@ TEST_F(RunTest, AKeyDuringATransitionStopsMediaAtOnceAndClosesAfterIt) {
   bool runningAtFirstStop = false, closedAtFirstStop = true;
   hooks.StopMedia = [&] {
     if (mediaStops++ == 0) {
-      runningAtFirstStop = TransRunning;
+      runningAtFirstStop = window->Engine.TransRunning;
       closedAtFirstStop = Closed();
     }
   };
   Start();
   RunFor(5000);  // the second picture's transition starts now
-  ASSERT_TRUE(TransRunning);
+  ASSERT_TRUE(window->Engine.TransRunning);
   platform->PressKey(Now() + 200, 'A');
   RunFor(3000);
   EXPECT_GE(mediaStops, 1);
   EXPECT_TRUE(runningAtFirstStop) << "the media stop while the transition runs";
   EXPECT_FALSE(closedAtFirstStop) << "the close waits for the transition's end";
   EXPECT_TRUE(Closed());
-  EXPECT_FALSE(TransRunning);
+  EXPECT_FALSE(window->Engine.TransRunning);
   EXPECT_EQ(platform->Dialogs.ExitBanners.size(), 1u) << "the banner once";
   EXPECT_TRUE(platform->Loop.Terminated());
+}
+
+TEST_F(RunTest, EveryCloseDuringATransitionEndsItBeforeASurfaceGoes) {
+  // The second picture's transition runs on the second monitor's form; whoever closes the saver,
+  // no copy of the transition may reach a surface after the form that owns it is gone.
+  struct TCase {
+    const char* Name;
+    std::function<void(RunTest&)> Close;
+  };
+  const TCase cases[] = {
+      {"the screen locker", [](RunTest& t) { t.window->CloseFromHost(); }},
+      {"the window manager", [](RunTest& t) { t.platform->Windows.Main().Close(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    manifest.Pictures.clear();
+    AddPictures(2);
+    manifest.Strings.Strings[kStringEffectSelection] = std::string(1, char(1));
+    manifest.Fixed.EffectSpeed = 1;
+    monitors = {TRect{0, 0, 160, 120}, TRect{160, 0, 320, 120}};
+    Start();
+    ASSERT_EQ(platform->Windows.Forms.size(), 1u);
+    int lateCopies = 0;
+    window->Engine.Observers.OnCopy = [&](const TTransCopy&) {
+      if (platform->Windows.Forms.empty()) ++lateCopies;
+    };
+    RunFor(5000);
+    ASSERT_TRUE(window->Engine.TransRunning);
+    ASSERT_EQ(window->Show->DisplaySurface, &window->SecondScreen->Surface());
+    platform->Loop.Post([&] { c.Close(*this); });
+    RunFor(3000);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(platform->Windows.Forms.empty());
+    EXPECT_FALSE(window->Engine.TransRunning);
+    EXPECT_EQ(lateCopies, 0);
+    window.reset();
+    platform.reset();
+  }
 }
 
 TEST_F(RunTest, TransitionsPlayBetweenPicturesAndEndOnTheNewPicture) {
@@ -306,7 +368,7 @@ TEST_F(RunTest, TransitionsPlayBetweenPicturesAndEndOnTheNewPicture) {
   Start();
   std::vector<int> seq;
   for (int i = 0; i < 6; ++i) {
-    while (TransRunning) RunFor(10);
+    while (window->Engine.TransRunning) RunFor(10);
     seq.push_back(Shown());
     RunFor(5000);
   }

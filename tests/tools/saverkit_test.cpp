@@ -19,7 +19,7 @@ using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
 
-const std::filesystem::path kSaverkit = std::filesystem::path(SAVER_BINARY_DIR) / "src" / "tools" / "saverkit";
+const std::filesystem::path kSaverkit = std::filesystem::path(SAVER_SAVERKIT);
 const std::filesystem::path kExampleDir = std::filesystem::path(SAVER_TEST_DATA_DIR) / "package" / "example";
 
 struct TRun {
@@ -280,7 +280,7 @@ TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {
 }
 
 TEST_F(Saverkit, ThePlayerDefaultsToTheSaverBuiltBeside) {
-  const std::filesystem::path player = std::filesystem::path(SAVER_BINARY_DIR) / "src" / "app" / "saver";
+  const std::filesystem::path player = std::filesystem::path(SAVER_PLAYER);
   if (!std::filesystem::exists(player)) GTEST_SKIP() << "the player is not built";
   WriteFile(FDir / "manifest.toml", "strings = [\"Default\"]\n");
   const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("default.scr")});

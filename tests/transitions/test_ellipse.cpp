@@ -24,17 +24,6 @@ using testing::NewPixels;
 // hundreds of full frames.
 TTransStats PlayInspecting(int32_t effect, int32_t w, int32_t h, int32_t n, TBitmap32& to,
                            const std::function<void(int32_t, const TBitmap32&)>& inspect) {
-  testing::TWatchdog watchdog(std::chrono::seconds(120), "ellipse effect");
-  THeadlessClock clock{1000};
-  THeadlessEvents events{clock};
-  TMessageLoop loop{clock, events};
-  clock.LinkToLoop(loop);
-  TRandom random;
-  THeadlessSurface surface;
-  TTransEnvironment env;
-  env.Loop = &loop;
-  env.Clock = &clock;
-  env.Random = &random;
   const TBitmap32 from = TestPicture(w, h, 0);
   to = TestPicture(w, h, 1);
   TTransTraceRequest request;
@@ -46,7 +35,7 @@ TTransStats PlayInspecting(int32_t effect, int32_t w, int32_t h, int32_t n, TBit
   request.To = &to;
   TTransTraceObserver observer;
   observer.OnFrame = inspect;
-  return RunTransitionTrace(env, surface, request, observer);
+  return testing::PlayObserved(request, observer).Stats;
 }
 
 // Every effect of the family: the step count of its rule, one whole-frame copy of the work

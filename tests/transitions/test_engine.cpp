@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/timer.h"
+#include "runtime/timer.h"
+#include "transitions/effect_table.h"
+#include "transitions/families.h"
 #include "test_engine_fixture.h"
 #include "trace_harness.h"
 
@@ -32,16 +34,41 @@ TEST(StepCount, TableAndFormula) {
     EXPECT_EQ(StepCountFor(c.speed, c.width), c.expected) << "speed " << c.speed << " width " << c.width;
 }
 
-TEST(EffectNames, NumberedAsInTheList) {
-  EXPECT_STREQ(kEffectNames[0], "");
-  for (int i = 1; i <= kEffectCount; ++i) EXPECT_GT(std::strlen(kEffectNames[i]), 0u) << i;
-  EXPECT_STREQ(kEffectNames[1], "Slide From Up Left");
-  EXPECT_STREQ(kEffectNames[20], "Sliding Columns From Up & Bottom");
-  EXPECT_STREQ(kEffectNames[64], "Download From Up");
-  EXPECT_STREQ(kEffectNames[82], "Propeller Counter-Clockwise");
-  EXPECT_STREQ(kEffectNames[89], kEffectNames[90]);
-  EXPECT_STREQ(kEffectNames[115], "Crossfade");
-  EXPECT_STREQ(kEffectNames[120], "Fade Unfold From Bottom");
+TEST(EffectTable, NamesAndFamiliesAsInTheList) {
+  EXPECT_STREQ(EffectName(0), "");
+  EXPECT_STREQ(EffectName(kEffectCount + 1), "");
+  EXPECT_EQ(kEffects[0].Routine, nullptr);
+  for (int i = 1; i <= kEffectCount; ++i) {
+    EXPECT_GT(std::strlen(EffectName(i)), 0u) << i;
+    EXPECT_NE(kEffects[size_t(i)].Routine, nullptr) << i;
+  }
+  EXPECT_STREQ(EffectName(1), "Slide From Up Left");
+  EXPECT_STREQ(EffectName(20), "Sliding Columns From Up & Bottom");
+  EXPECT_STREQ(EffectName(64), "Download From Up");
+  EXPECT_STREQ(EffectName(82), "Propeller Counter-Clockwise");
+  EXPECT_STREQ(EffectName(89), EffectName(90));
+  EXPECT_STREQ(EffectName(115), "Crossfade");
+  EXPECT_STREQ(EffectName(120), "Fade Unfold From Bottom");
+  // Each family's first and last effect, with the kind its routine is given.
+  struct TCase {
+    int32_t Effect;
+    TEffectRoutine Routine;
+    int32_t Kind;
+  };
+  const TCase cases[] = {
+      {1, PlaySlide, 1},         {22, PlaySlide, 22},      {23, PlayUnfold, 1},
+      {64, PlayUnfold, 42},      {65, PlayLineDrop, 1},    {68, PlayLineDrop, 4},
+      {69, PlayBoxOut, 1},       {70, PlayBoxIn, 1},       {71, PlayEllipse, 1},
+      {76, PlayEllipse, 6},      {77, PlayPolygon, 1},     {95, PlayPolygon, 19},
+      {96, PlayRandomShapes, 1}, {100, PlayRandomShapes, 5}, {101, PlaySweepInOut, 1},
+      {102, PlaySweepInOut, 2},  {103, PlayZoom, 1},       {114, PlayZoom, 12},
+      {115, PlayFade, 1},        {116, PlayFade, 2},       {117, PlayFadeUnfold, 1},
+      {120, PlayFadeUnfold, 4},
+  };
+  for (const TCase& t : cases) {
+    EXPECT_EQ(kEffects[size_t(t.Effect)].Routine, t.Routine) << t.Effect;
+    EXPECT_EQ(kEffects[size_t(t.Effect)].Kind, t.Kind) << t.Effect;
+  }
 }
 
 using Engine = EngineFixture;
@@ -58,9 +85,9 @@ TEST_F(Engine, PlainCopyForEffectZeroAndForNoSteps) {
     surface.Canvas().Clear(kWhite32);
     bool completed = false;
     Start(c.effect, c.steps, 9, [&] { completed = true; });
-    EXPECT_FALSE(TransRunning);
-    EXPECT_EQ(TransThread.load(), nullptr);
-    EXPECT_EQ(TransStepCount, c.steps);
+    EXPECT_FALSE(engine->TransRunning);
+    EXPECT_EQ(engine->TransThread.load(), nullptr);
+    EXPECT_EQ(engine->TransStepCount, c.steps);
     for (int32_t y = 0; y < kH + 5; ++y)
       for (int32_t x = 0; x < kW + 10; ++x)
         ASSERT_EQ(surface.Canvas().Pixel(x, y), x < kW && y < kH ? newPicture.Pixel(x, y) : kWhite32)
@@ -72,22 +99,22 @@ TEST_F(Engine, PlainCopyForEffectZeroAndForNoSteps) {
 
 TEST_F(Engine, PlaysTheFamilyFromTheSnapshotAndEndsWithTheWholePicture) {
   std::vector<TBitmap32> frames;
-  env.OnStepDone = [&](int32_t) { frames.push_back(surface.Canvas()); };
+  engine->Observers.OnStepDone = [&](int32_t) { frames.push_back(surface.Canvas()); };
   bool runningInCallback = true;
   TTransThread* threadInCallback = reinterpret_cast<TTransThread*>(1);
   Start(3, 4, 0, [&] {
-    runningInCallback = TransRunning;
-    threadInCallback = TransThread.load();
+    runningInCallback = engine->TransRunning;
+    threadInCallback = engine->TransThread.load();
   });
-  ASSERT_NE(TransThread.load(), nullptr);
-  EXPECT_TRUE(TransRunning);
-  EXPECT_EQ(TransStepCount, 4);
+  ASSERT_NE(engine->TransThread.load(), nullptr);
+  EXPECT_TRUE(engine->TransRunning);
+  EXPECT_EQ(engine->TransStepCount, 4);
   // The engine has its own copy: the caller may change the picture at once.
   newPicture.Clear(kBlack32);
   const TBitmap32 expectedNew = TestPicture(kW, kH, 1);
   RunToEnd();
 
-  EXPECT_FALSE(TransRunning);
+  EXPECT_FALSE(engine->TransRunning);
   EXPECT_FALSE(runningInCallback);
   EXPECT_EQ(threadInCallback, nullptr);
   EXPECT_EQ(stats.Steps, 4);
@@ -109,7 +136,7 @@ TEST_F(Engine, SnapshotIsTakenAtTheNewPicturesSizeFromTheTopLeft) {
   const TBitmap32 shown = TestPicture(kW / 2, kH * 2, 0);
   surface.Canvas() = shown;
   TBitmap32 seenOld;
-  env.FamilyOverride = [&](TTransThread& t) { seenOld = t.FOldPicture; };
+  engine->Observers.FamilyOverride = [&](TTransThread& t) { seenOld = t.FOldPicture; };
   Start(1, 4);
   RunToEnd();
   ASSERT_EQ(seenOld.Width(), kW);
@@ -122,7 +149,7 @@ TEST_F(Engine, SnapshotIsTakenAtTheNewPicturesSizeFromTheTopLeft) {
 TEST_F(Engine, OutOfRangeEffectsPlayARandomEffect) {
   std::vector<int32_t> played;
   for (int32_t effect : {-5, 121, INT_MIN, INT_MAX, -1}) {
-    env.FamilyOverride = [&](TTransThread& t) { played.push_back(t.FEffect); };
+    engine->Observers.FamilyOverride = [&](TTransThread& t) { played.push_back(t.FEffect); };
     Start(effect, 4);
     RunToEnd();
     EXPECT_EQ(stats.Effect, played.back());
@@ -138,7 +165,7 @@ TEST_F(Engine, TheWorkersGeneratorIsSeededFromTheSharedOneAfterTheClockReseed) {
   auto firstDraws = [&](uint64_t clockStart) {
     clock.AdvanceTo(clockStart);
     std::vector<int32_t> draws;
-    env.FamilyOverride = [&](TTransThread& t) {
+    engine->Observers.FamilyOverride = [&](TTransThread& t) {
       for (int i = 0; i < 4; ++i) draws.push_back(t.FRandom.Next(1000000));
     };
     random.SetSeed(12345);
@@ -152,21 +179,15 @@ TEST_F(Engine, TheWorkersGeneratorIsSeededFromTheSharedOneAfterTheClockReseed) {
   const auto b = firstDraws(6000);
   EXPECT_NE(a, b);
   // The same clock gives the same transition, whatever the shared generator held before.
-  THeadlessClock clock2{5000};
-  THeadlessEvents events2{clock2};
-  TMessageLoop loop2{clock2, events2};
-  clock2.LinkToLoop(loop2);
+  THeadlessRuntime runtime2{5000};
   TRandom random2{999};
-  TTransEnvironment env2 = env;
-  env2.Loop = &loop2;
-  env2.Clock = &clock2;
-  env2.Random = &random2;
+  TTransEngine engine2(runtime2.Loop, runtime2.Clock, &random2);
   std::vector<int32_t> c;
-  env2.FamilyOverride = [&](TTransThread& t) {
+  engine2.Observers.FamilyOverride = [&](TTransThread& t) {
     for (int i = 0; i < 4; ++i) c.push_back(t.FRandom.Next(1000000));
   };
-  StartTransition(env2, surface, newPicture, 1, 0, 4);
-  loop2.PumpUntil([] { return TransThread.load() == nullptr; });
+  engine2.Start(surface, newPicture, 1, 0, 4);
+  engine2.WaitForEnd();
   EXPECT_EQ(a, c);
 }
 
@@ -178,7 +199,7 @@ TEST_F(Engine, AnExceptionEndsTheDrawingWithoutTheFinalCopy) {
   for (const Case c : {Case{"during set-up", 0}, Case{"in step 2", 2}}) {
     SCOPED_TRACE(c.name);
     surface.Canvas() = oldPicture;
-    env.FamilyOverride = [&](TTransThread& t) {
+    engine->Observers.FamilyOverride = [&](TTransThread& t) {
       if (c.throwAtStep == 0) throw std::runtime_error("set-up failed");
       for (int32_t k = 1;; ++k) {
         t.BeginStep();
@@ -192,7 +213,7 @@ TEST_F(Engine, AnExceptionEndsTheDrawingWithoutTheFinalCopy) {
     Start(7, 8, 0, [&] { completed = true; });
     RunToEnd();
     EXPECT_TRUE(completed);
-    EXPECT_FALSE(TransRunning);
+    EXPECT_FALSE(engine->TransRunning);
     EXPECT_TRUE(stats.Failed);
     EXPECT_FALSE(stats.FinalCopy);
     // The canvas keeps what the steps drew: the first band new, the rest old.
@@ -203,12 +224,12 @@ TEST_F(Engine, AnExceptionEndsTheDrawingWithoutTheFinalCopy) {
 
 TEST_F(Engine, PacingStartsAStepFrameDelayAfterThePreviousOneWithoutCatchingUp) {
   std::vector<uint64_t> starts;
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     for (int32_t k = 1; k <= 5; ++k) {
       t.BeginStep();
       starts.push_back(clock.NowMs());
       if (k == 2) clock.Sleep(20);  // a slow step
-      if (k == 5 || TTransThread::ShouldStop()) break;
+      if (k == 5 || t.ShouldStop()) break;
       t.WaitNextStep();
     }
   };
@@ -233,8 +254,8 @@ TEST_F(Engine, FrameDelayZeroOrLessNeverSleeps) {
 }
 
 TEST_F(Engine, SkipDuringTheFirstStepShowsTheWholePictureAtOnce) {
-  env.OnCopy = [&](const TTransCopy& copy) {
-    if (copy.Step == 1) TransSkip = true;  // Next pressed while step 1 is drawn
+  engine->Observers.OnCopy = [&](const TTransCopy& copy) {
+    if (copy.Step == 1) engine->TransSkip = true;  // Next pressed while step 1 is drawn
   };
   const uint64_t before = clock.NowMs();
   Start(1, 1024, 9);
@@ -247,7 +268,7 @@ TEST_F(Engine, SkipDuringTheFirstStepShowsTheWholePictureAtOnce) {
 
 TEST_F(Engine, SkipWhileWaitingEndsTheWaitWithinAPoll) {
   std::vector<uint64_t> seenAt;
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     t.BeginStep();
     t.WaitNextStep();
     seenAt.push_back(clock.NowMs());
@@ -255,7 +276,7 @@ TEST_F(Engine, SkipWhileWaitingEndsTheWaitWithinAPoll) {
   // The skip arrives 3 ms into a 500 ms wait, through a timer of the main loop.
   TTimer timer(loop, 3);
   timer.OnTimer = [&] {
-    TransSkip = true;
+    engine->TransSkip = true;
     timer.SetEnabled(false);
   };
   const uint64_t before = clock.NowMs();
@@ -268,16 +289,16 @@ TEST_F(Engine, SkipWhileWaitingEndsTheWaitWithinAPoll) {
 
 TEST_F(Engine, FinishingFreezesTheFrameWithoutFinalCopy) {
   std::vector<TBitmap32> frames;
-  env.OnStepDone = [&](int32_t step) {
+  engine->Observers.OnStepDone = [&](int32_t step) {
     frames.push_back(surface.Canvas());
     if (step == 2) {
       // What the saver's finish does while a transition runs.
-      TransAbort = true;
-      TransNoFinalCopy = true;
+      engine->TransAbort = true;
+      engine->TransNoFinalCopy = true;
     }
   };
   bool abortSeenInCallback = false;
-  Start(1, 8, 9, [&] { abortSeenInCallback = TransAbort; });
+  Start(1, 8, 9, [&] { abortSeenInCallback = engine->TransAbort; });
   RunToEnd();
   EXPECT_EQ(stats.Steps, 3);  // the step in progress when the flag was seen completes
   EXPECT_FALSE(stats.FinalCopy);
@@ -288,7 +309,7 @@ TEST_F(Engine, FinishingFreezesTheFrameWithoutFinalCopy) {
 }
 
 TEST_F(Engine, EmptyCopiesAreTracedButNotHandedOver) {
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     t.BeginStep();
     const TRect copies[] = {{0, 0, 10, 10}, {5, 5, 5, 20}, {0, 0, 0, 0}, {3, 3, 1, 9}, {10, 0, 20, 10}};
     for (const TRect& r : copies) {
@@ -302,7 +323,7 @@ TEST_F(Engine, EmptyCopiesAreTracedButNotHandedOver) {
   EXPECT_EQ(surface.Presents, 3);  // two copies and the final one
 
   std::vector<std::string> lines;
-  env.OnCopy = [&](const TTransCopy& copy) { lines.push_back(TraceJson(copy)); };
+  engine->Observers.OnCopy = [&](const TTransCopy& copy) { lines.push_back(TraceJson(copy)); };
   surface.Presents = 0;
   Start(1, 4);
   RunToEnd();
@@ -318,7 +339,7 @@ TEST_F(Engine, EmptyCopiesAreTracedButNotHandedOver) {
 }
 
 TEST_F(Engine, CopiesStretchAndClipOnTheCanvas) {
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     t.BeginStep();
     // One column of the new picture stretched over the right half, running past the canvas.
     t.FSrcRect = TRect{7, 0, 8, kH};
@@ -326,7 +347,7 @@ TEST_F(Engine, CopiesStretchAndClipOnTheCanvas) {
     t.CopyFromNew();
   };
   std::vector<TBitmap32> frames;
-  env.OnStepDone = [&](int32_t) { frames.push_back(surface.Canvas()); };
+  engine->Observers.OnStepDone = [&](int32_t) { frames.push_back(surface.Canvas()); };
   Start(1, 4);
   RunToEnd();
   ASSERT_EQ(frames.size(), 1u);
@@ -338,7 +359,7 @@ TEST_F(Engine, CopiesStretchAndClipOnTheCanvas) {
 TEST_F(Engine, BitmapsAreFreedWhenTheThreadEnds) {
   TTransThread* thread = nullptr;
   size_t sizesAtEnd = 1;
-  env.FamilyOverride = [&](TTransThread& t) { thread = &t; };
+  engine->Observers.FamilyOverride = [&](TTransThread& t) { thread = &t; };
   Start(1, 4, 0, [&] {
     // The completion runs before the object is released: its bitmaps are already gone.
     sizesAtEnd = size_t(thread->FNewPicture.Width()) + size_t(thread->FOldPicture.Width()) +
@@ -350,7 +371,6 @@ TEST_F(Engine, BitmapsAreFreedWhenTheThreadEnds) {
 
 // The harness the family tests use, on the real engine.
 TEST(TraceHarness, EffectZeroTracesOnlyTheFinalCopy) {
-  ResetEngineState();
   const TTraceRun run = RunTrace(0, 12, 9, 4);
   ASSERT_EQ(run.Copies.size(), 1u);
   EXPECT_TRUE(run.Copies[0].Final);
@@ -384,8 +404,7 @@ TEST(EveryEffect, EndsAtTinySizes) {
       for (int32_t effect = 0; effect <= kEffectCount; ++effect) {
         SCOPED_TRACE("effect " + std::to_string(effect) + " at " + std::to_string(size.W) + "x" +
                      std::to_string(size.H) + ", " + std::to_string(steps) + " steps");
-        ResetEngineState();
-        TTraceRequest request;
+              TTraceRequest request;
         request.Effect = effect;
         request.Width = size.W;
         request.Height = size.H;

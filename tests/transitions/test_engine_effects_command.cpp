@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "pictures/png_file.h"
 #include "transitions/trans_trace.h"
 
 namespace saver {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct EffectsCommand : ::testing::Test {
-  fs::path program = fs::path(SAVER_BINARY_DIR) / "src/tools/saverkit";
+  fs::path program = fs::path(SAVER_SAVERKIT);
   fs::path dir;
   void SetUp() override {
     if (!fs::exists(program)) GTEST_SKIP() << "saverkit is not built";

@@ -35,7 +35,7 @@ struct Races : EngineFixture, ::testing::WithParamInterface<bool> {
   TWallClock wall;
   TWatchdog watchdog{60s, "transition race test"};
   Races() {
-    if (GetParam()) env.Clock = &wall;
+    if (GetParam()) UseClock(wall);
   }
 };
 
@@ -45,7 +45,7 @@ struct TSeen {
   std::atomic<int> Violations{0};
   std::atomic<int> Started{0};
   void Check(TTransThread& t) {
-    if (TransThread.load() != &t || !TransRunning.load()) ++Violations;
+    if (t.Engine().TransThread.load() != &t || !t.Engine().TransRunning.load()) ++Violations;
   }
 };
 
@@ -53,7 +53,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatIsCutShort) {
   TSeen seen;
   std::atomic<int> completed{0};
   std::vector<std::string> order;
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     ++seen.Started;
     seen.Check(t);
     ColumnFamily(t);
@@ -67,7 +67,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatIsCutShort) {
     order.push_back("started " + std::to_string(i));
     // Next pressed: the next start follows at once, while the worker may still be stepping,
     // waiting in a hand-off or making its final copy.
-    TransSkip = true;
+    engine->TransSkip = true;
   }
   RunToEnd();
   EXPECT_EQ(completed, 100);
@@ -78,7 +78,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatIsCutShort) {
     EXPECT_EQ(order[size_t(2 * i)], "started " + std::to_string(i));
     EXPECT_EQ(order[size_t(2 * i + 1)], "end " + std::to_string(i));
   }
-  EXPECT_FALSE(TransRunning);
+  EXPECT_FALSE(engine->TransRunning);
   // Every one ended with its final copy, the last one included.
   EXPECT_TRUE(stats.FinalCopy);
   EXPECT_EQ(surface.Canvas(), newPicture);
@@ -86,7 +86,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatIsCutShort) {
 
 TEST_P(Races, ANewStartWaitsForAPredecessorThatRunsOn) {
   TSeen seen;
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     seen.Check(t);
     SweepFamily(t);
     seen.Check(t);
@@ -96,7 +96,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatRunsOn) {
   Start(2, 12, 2);
   // The first one was played to its end before the second started.
   EXPECT_EQ(stepsOfFirst, std::vector<int32_t>{12});
-  EXPECT_TRUE(TransRunning);
+  EXPECT_TRUE(engine->TransRunning);
   RunToEnd();
   EXPECT_EQ(stats.Steps, 12);
   EXPECT_EQ(seen.Violations, 0);
@@ -104,7 +104,7 @@ TEST_P(Races, ANewStartWaitsForAPredecessorThatRunsOn) {
 
 TEST_P(Races, AStartFromTheCompletionCallbackIsNotUndoneByTheEndingThread) {
   TSeen seen;
-  env.FamilyOverride = [&](TTransThread& t) {
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
     seen.Check(t);
     SweepFamily(t);
     seen.Check(t);
@@ -113,11 +113,11 @@ TEST_P(Races, AStartFromTheCompletionCallbackIsNotUndoneByTheEndingThread) {
   int intactAfterStart = 0;
   std::function<void()> next = [&] {
     // The callback runs with the state already cleared, so the next start needs no waiting.
-    EXPECT_FALSE(TransRunning);
-    EXPECT_EQ(TransThread.load(), nullptr);
+    EXPECT_FALSE(engine->TransRunning);
+    EXPECT_EQ(engine->TransThread.load(), nullptr);
     if (++chained < 20) {
       Start(1, 3, 0, next);
-      if (TransThread.load() != nullptr && TransRunning) ++intactAfterStart;
+      if (engine->TransThread.load() != nullptr && engine->TransRunning) ++intactAfterStart;
     }
   };
   Start(1, 3, 0, next);
@@ -125,11 +125,11 @@ TEST_P(Races, AStartFromTheCompletionCallbackIsNotUndoneByTheEndingThread) {
   EXPECT_EQ(chained, 20);
   EXPECT_EQ(intactAfterStart, 19);
   EXPECT_EQ(seen.Violations, 0);
-  EXPECT_FALSE(TransRunning);
+  EXPECT_FALSE(engine->TransRunning);
 }
 
 TEST_P(Races, AThreadThatFailsBeforeItsFirstHandOffStillCompletes) {
-  env.FamilyOverride = [](TTransThread&) { throw std::runtime_error("no steps"); };
+  engine->Observers.FamilyOverride = [](TTransThread&) { throw std::runtime_error("no steps"); };
   int completed = 0;
   for (int i = 0; i < 200; ++i) {
     Start(1, 4, 0, [&] { ++completed; });
@@ -138,37 +138,37 @@ TEST_P(Races, AThreadThatFailsBeforeItsFirstHandOffStillCompletes) {
   }
   RunToEnd();
   EXPECT_EQ(completed, 200);
-  EXPECT_FALSE(TransRunning);
+  EXPECT_FALSE(engine->TransRunning);
   EXPECT_TRUE(stats.Failed);
 }
 
 TEST_P(Races, EffectZeroWhileAPredecessorFinishesLeavesNoRunningState) {
-  env.FamilyOverride = ColumnFamily;
+  engine->Observers.FamilyOverride = ColumnFamily;
   for (int i = 0; i < 50; ++i) {
     surface.Canvas() = oldPicture;
     Start(1, 100000);
-    TransSkip = true;
-    StartTransition(env, surface, oldPicture, 0, 9, 4);
+    engine->TransSkip = true;
+    engine->Start(surface, oldPicture, 0, 9, 4);
     // The predecessor ended (with its final copy) before the plain copy was made.
-    EXPECT_FALSE(TransRunning);
-    EXPECT_EQ(TransThread.load(), nullptr);
+    EXPECT_FALSE(engine->TransRunning);
+    EXPECT_EQ(engine->TransThread.load(), nullptr);
     EXPECT_EQ(surface.Canvas(), oldPicture);
   }
 }
 
 TEST_P(Races, EndingTheLoopStopsARunningTransitionWithoutFinalCopy) {
-  env.FamilyOverride = ColumnFamily;
+  engine->Observers.FamilyOverride = ColumnFamily;
   bool completed = false;
   // The loop is told to end while the worker waits in a hand-off.
-  env.OnStepDone = [&](int32_t step) {
+  engine->Observers.OnStepDone = [&](int32_t step) {
     if (step == 30) loop.Terminate();
   };
   loop.Post([&] { Start(1, 100000, 1, [&] { completed = true; }); });
   loop.Run();
   EXPECT_TRUE(completed);
-  EXPECT_EQ(TransThread.load(), nullptr);
-  EXPECT_FALSE(TransRunning);
-  EXPECT_TRUE(TransNoFinalCopy);
+  EXPECT_EQ(engine->TransThread.load(), nullptr);
+  EXPECT_FALSE(engine->TransRunning);
+  EXPECT_TRUE(engine->TransNoFinalCopy);
   EXPECT_FALSE(stats.FinalCopy);
   EXPECT_GT(stats.Steps, 0);
   EXPECT_LT(stats.Steps, 100000);
@@ -176,15 +176,15 @@ TEST_P(Races, EndingTheLoopStopsARunningTransitionWithoutFinalCopy) {
 }
 
 TEST_P(Races, FlagsSetFromTheMainThreadAtAnyMomentStopTheWorker) {
-  env.FamilyOverride = ColumnFamily;
+  engine->Observers.FamilyOverride = ColumnFamily;
   for (int i = 0; i < 50; ++i) {
     int32_t steps = 0;
     Start(1, 100000, i % 2, [&] { steps = stats.Steps; });
     // Let the worker run a little, servicing its hand-offs, then cut it short.
     const int32_t target = 1 + i % 7;
     const int32_t base = surface.Presents;
-    loop.PumpUntil([&] { return surface.Presents - base >= target || TransThread.load() == nullptr; });
-    (i % 2 ? TransSkip : TransAbort) = true;
+    loop.PumpUntil([&] { return surface.Presents - base >= target || engine->TransThread.load() == nullptr; });
+    (i % 2 ? engine->TransSkip : engine->TransAbort) = true;
     RunToEnd();
     EXPECT_GT(steps, 0);
     EXPECT_LT(steps, 100000);

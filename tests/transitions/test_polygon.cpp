@@ -25,17 +25,6 @@ TRegion Minus(const TRegion& a, const TRegion& b) { return TRegion::Combine(a, b
 // Plays an effect on large pictures, keeping only the frames of the steps asked for.
 std::map<int32_t, TBitmap32> PlayKeeping(int32_t effect, int32_t w, int32_t h, int32_t n,
                                          std::vector<int32_t> keep, TTransStats& stats) {
-  testing::TWatchdog watchdog(std::chrono::seconds(120), "polygon effect");
-  THeadlessClock clock{1000};
-  THeadlessEvents events{clock};
-  TMessageLoop loop{clock, events};
-  clock.LinkToLoop(loop);
-  TRandom random;
-  THeadlessSurface surface;
-  TTransEnvironment env;
-  env.Loop = &loop;
-  env.Clock = &clock;
-  env.Random = &random;
   TTransTraceRequest request;
   request.Effect = effect;
   request.Width = w;
@@ -46,7 +35,7 @@ std::map<int32_t, TBitmap32> PlayKeeping(int32_t effect, int32_t w, int32_t h, i
   observer.OnFrame = [&](int32_t step, const TBitmap32& canvas) {
     if (std::find(keep.begin(), keep.end(), step - 1) != keep.end()) frames[step - 1] = canvas;
   };
-  stats = RunTransitionTrace(env, surface, request, observer);
+  stats = testing::PlayObserved(request, observer).Stats;
   return frames;
 }
 

@@ -14,12 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless/headless_clock.h"
-#include "platform/headless/headless_events.h"
-#include "platform/headless/headless_windows.h"
-#include "platform/message_loop.h"
-#include "platform/random.h"
+#include "backends/headless/headless_runtime.h"
+#include "backends/headless/headless_windows.h"
+#include "runtime/random.h"
 #include "support/watchdog.h"
+#include "transitions/trans_engine.h"
 #include "transitions/trans_trace.h"
 
 namespace saver::testing {
@@ -55,23 +54,32 @@ struct TTraceRun {
   }
 };
 
-inline TTraceRun RunTrace(const TTraceRequest& request) {
+// One transition on a fresh headless run-time and engine, under a watchdog: the observer sees every
+// copy and step; the canvas at the end is returned with the statistics. The clock starts at
+// `seed`, which seeds the random effects.
+struct TObservedRun {
+  TTransStats Stats;
+  TBitmap32 Final;
+};
+
+inline TObservedRun PlayObserved(const TTransTraceRequest& request,
+                                 const TTransTraceObserver& observer, uint32_t seed = 1000) {
   TWatchdog watchdog(std::chrono::seconds(120), "transition trace");
-  THeadlessClock clock{request.Seed};
-  THeadlessEvents events{clock};
-  TMessageLoop loop{clock, events};
-  clock.LinkToLoop(loop);
+  THeadlessRuntime runtime{seed};
   TRandom random;
   THeadlessSurface surface;
+  TTransEngine engine(runtime.Loop, runtime.Clock, &random);
+  TObservedRun run;
+  run.Stats = RunTransitionTrace(engine, surface, request, observer);
+  run.Final = surface.Canvas();
+  return run;
+}
 
+inline TTraceRun RunTrace(const TTraceRequest& request) {
   TTraceRun run;
   run.From = request.From ? *request.From : TestPicture(request.Width, request.Height, 0);
   run.To = request.To ? *request.To : TestPicture(request.Width, request.Height, 1);
 
-  TTransEnvironment env;
-  env.Loop = &loop;
-  env.Clock = &clock;
-  env.Random = &random;
   TTransTraceRequest trace;
   trace.Effect = request.Effect;
   trace.Width = request.Width;
@@ -95,10 +103,11 @@ inline TTraceRun RunTrace(const TTraceRequest& request) {
       if (run.Frames.size() < size_t(step)) run.Frames.resize(size_t(step));
       run.Frames[size_t(step) - 1] = canvas;
     };
-  run.Stats = RunTransitionTrace(env, surface, trace, observer);
+  TObservedRun played = PlayObserved(trace, observer, request.Seed);
+  run.Stats = played.Stats;
+  run.Final = std::move(played.Final);
   // Steps that handed over nothing still have their (empty) list.
   if (run.StepCopies.size() < size_t(run.Stats.Steps)) run.StepCopies.resize(size_t(run.Stats.Steps));
-  run.Final = surface.Canvas();
   return run;
 }
 

@@ -1,0 +1,118 @@
+// Dialogs of the desktop back end (what they implement: sdl_dialogs.h).
+#include "backends/linux/sdl_dialogs.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "backends/linux/sdl_events.h"
+#include "backends/linux/sdl_windows.h"
+#include "text/windows1252.h"
+
+namespace saver {
+namespace {
+
+bool Inside(const TRect& rect, int32_t x, int32_t y) {
+  return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
+}
+
+class TCursors {
+ public:
+  TCursors() : FHand(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)), FArrow(SDL_GetDefaultCursor()) {}
+  ~TCursors() {
+    SDL_SetCursor(FArrow);
+    if (FHand) SDL_FreeCursor(FHand);
+  }
+  void Use(bool hand) { SDL_SetCursor(hand && FHand ? FHand : FArrow); }
+
+ private:
+  SDL_Cursor* FHand;
+  SDL_Cursor* FArrow;
+};
+
+}  // namespace
+
+TRect CloseGlyphRect(int32_t bannerWidth) {
+  const int32_t left = bannerWidth - kCloseGlyphMargin - kCloseGlyphSize;
+  return TRect{left, kCloseGlyphMargin, left + kCloseGlyphSize, kCloseGlyphMargin + kCloseGlyphSize};
+}
+
+void DrawCloseGlyph(TBitmap32& target, const TRect& rect) {
+  const TColor32 face = Color32(0xE0, 0xE0, 0xE0), frame = Color32(0x40, 0x40, 0x40),
+                 cross = Color32(0x20, 0x20, 0x20);
+  target.FillRect(rect, frame);
+  target.FillRect(TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1}, face);
+  // A cross two pixels thick, five pixels in from the frame.
+  const int32_t inset = 5, size = rect.Width() - 2 * inset;
+  for (int32_t i = 0; i < size; ++i) {
+    for (int32_t t = 0; t < 2; ++t) {
+      target.SetPixelS(rect.Left + inset + i + t, rect.Top + inset + i, cross);
+      target.SetPixelS(rect.Right - 1 - inset - i - t, rect.Top + inset + i, cross);
+    }
+  }
+}
+
+void TSdlDialogs::MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) {
+  const std::string utf8Text = DecodeWindows1252(text);
+  const std::string utf8Caption = DecodeWindows1252(caption);
+  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+  if (icon == TMessageIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
+  if (icon == TMessageIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
+  if (FWindows && SDL_ShowSimpleMessageBox(flags, utf8Caption.c_str(), utf8Text.c_str(), nullptr) == 0) return;
+  std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+}
+
+bool TSdlDialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {
+  if (!FWindows || picture.Empty()) return false;
+  const TRect screen = FWindows->ScreenRect();
+  const int32_t w = picture.Width(), h = picture.Height();
+  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
+  TSdlWindow window(*FWindows);
+  if (!window.CreateOwn(kExitBannerCaption, TRect{left, top, left + w, top + h},
+                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP))
+    return false;
+  const TRect glyph = CloseGlyphRect(w);
+  window.SetSize(w, h);
+  window.Canvas().CopyRect(window.Canvas().BoundsRect(), picture, picture.BoundsRect());
+  DrawCloseGlyph(window.Canvas(), glyph);
+  window.Show();
+  TCursors cursors;
+  const uint32_t id = window.Id();
+  bool pressedOnPicture = false, pressedOnGlyph = false;
+  // Modal: this loop owns every event until the banner is clicked away.
+  while (!TSdlEvents::QuitSignalled()) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, 100)) continue;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.windowID != id) break;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window.PresentAll();
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.windowID == id) cursors.Use(linked || Inside(glyph, event.motion.x, event.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
+        pressedOnGlyph = Inside(glyph, event.button.x, event.button.y);
+        pressedOnPicture = !pressedOnGlyph;
+        break;
+      case SDL_MOUSEBUTTONUP: {
+        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
+        // A click is a press and a release on the same control.
+        const bool onGlyph = Inside(glyph, event.button.x, event.button.y);
+        const bool inWindow = Inside(TRect{0, 0, w, h}, event.button.x, event.button.y);
+        if (onGlyph && pressedOnGlyph) return false;
+        if (inWindow && !onGlyph && pressedOnPicture) return true;
+        pressedOnGlyph = pressedOnPicture = false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace saver

@@ -1,0 +1,363 @@
+// Window services of the desktop back end (what they implement: sdl_windows.h).
+#include "backends/linux/sdl_windows.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/windows1252.h"
+
+namespace saver {
+namespace {
+
+constexpr uint32_t kFullScreenFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
+constexpr uint32_t kPlainFormFlags =
+    SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+void CopyToSurface(SDL_Surface* surface, const TBitmap32& from, const TRect& r) {
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  const uint32_t format = surface->format->format;
+  const int bytes = surface->format->BytesPerPixel;
+  auto* base = static_cast<uint8_t*>(surface->pixels) + size_t(r.Top) * size_t(surface->pitch) +
+               size_t(r.Left) * size_t(bytes);
+  if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+    // The layout of TBitmap32 (B, G, R, A in memory): rows are copied as they are.
+    const size_t rowBytes = size_t(r.Width()) * 4;
+    for (int32_t y = 0; y < r.Height(); ++y)
+      std::memcpy(base + size_t(y) * size_t(surface->pitch), from.ScanLine(r.Top + y) + r.Left, rowBytes);
+  } else {
+    SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from.ScanLine(r.Top) + r.Left,
+                      from.Width() * 4, format, base, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+// ---- TSdlWindow ----
+
+TSdlWindow::TSdlWindow(TSdlWindowServices& services) : FServices(services) { FServices.Register(this); }
+
+TSdlWindow::~TSdlWindow() {
+  Destroy();
+  FServices.Unregister(this);
+}
+
+void TSdlWindow::SetSize(int32_t width, int32_t height) {
+  FBitmap.SetSize(width, height);
+  FCanvas.SetSize(width, height);
+}
+
+void TSdlWindow::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
+
+void TSdlWindow::Repaint() {
+  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
+    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
+  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
+  PresentAll();
+}
+
+bool TSdlWindow::CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags) {
+  Destroy();
+  FWindow = SDL_CreateWindow(title.c_str(), bounds.Left, bounds.Top, std::max(1, bounds.Width()),
+                             std::max(1, bounds.Height()), flags | SDL_WINDOW_HIDDEN);
+  if (!FWindow) return false;
+  FForeign = false;
+  FServices.WindowCreated(*this);
+  return true;
+}
+
+bool TSdlWindow::AttachForeign(uint64_t window) {
+  TRect rect;
+  if (!FServices.Display().WindowRect(window, rect)) return false;
+  Destroy();
+  FWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(window)));
+  if (!FWindow) return false;
+  FForeign = true;
+  FHost = window;
+  FHostGone = false;
+  SDL_SysWMinfo info;
+  if (X11Info(FWindow, info)) {
+    // SDL selects no input on a window it did not create: ask for its size changes, its
+    // destruction and its exposures. Pointer and keys stay with the host (a screen locker owns
+    // them, and only one client may select button presses on a window).
+    XSelectInput(info.info.x11.display, Window(window), StructureNotifyMask | ExposureMask);
+    XFlush(info.info.x11.display);
+  }
+  FServices.WindowCreated(*this);
+  return true;
+}
+
+void TSdlWindow::Destroy() {
+  if (!FWindow) return;
+  SDL_DestroyWindow(FWindow);
+  FWindow = nullptr;
+  FShown = false;
+}
+
+void TSdlWindow::SetTitle(const std::string& utf8) {
+  if (FWindow && !FForeign) SDL_SetWindowTitle(FWindow, utf8.c_str());
+}
+
+void TSdlWindow::Move(const TRect& bounds) {
+  if (!FWindow || FForeign) return;
+  SDL_SetWindowPosition(FWindow, bounds.Left, bounds.Top);
+  SDL_SetWindowSize(FWindow, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+}
+
+void TSdlWindow::Show() {
+  if (!FWindow) return;
+  FShown = true;
+  if (!FForeign) {
+    SDL_ShowWindow(FWindow);
+    SDL_RaiseWindow(FWindow);
+  }
+  PresentAll();
+}
+
+void TSdlWindow::Hide() {
+  if (!FWindow) return;
+  FShown = false;
+  // A host's window is not ours to unmap: we only stop drawing into it.
+  if (!FForeign) SDL_HideWindow(FWindow);
+}
+
+void TSdlWindow::Minimize() {
+  if (FWindow && !FForeign) SDL_MinimizeWindow(FWindow);
+}
+
+void TSdlWindow::PresentAll() { Present(FCanvas.BoundsRect()); }
+
+void TSdlWindow::Present(const TRect& rect) {
+  if (!FWindow || !FShown || FHostGone || rect.IsEmpty() || FCanvas.Empty()) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+  if (!surface) return;
+  SDL_Rect update;
+  if (surface->w == FCanvas.Width() && surface->h == FCanvas.Height()) {
+    CopyToSurface(surface, FCanvas, rect);
+    update = SDL_Rect{rect.Left, rect.Top, rect.Width(), rect.Height()};
+  } else {
+    // The host changed its window's size after the frames were laid out: show them scaled.
+    FScaled.SetSize(surface->w, surface->h);
+    FScaled.DrawScaled(FScaled.BoundsRect(), FCanvas.BoundsRect(), FCanvas);
+    CopyToSurface(surface, FScaled, FScaled.BoundsRect());
+    update = SDL_Rect{0, 0, surface->w, surface->h};
+  }
+  // SDL puts the rectangle with XShmPutImage and waits for the server to take it before it
+  // returns, so the next copy into the shared buffer never races the server's read.
+  SDL_UpdateWindowSurfaceRects(FWindow, &update, 1);
+  ++FPresents;
+  if (FForeign && XLastBadWindow() == FHost) FServices.ReportHostGone(*this);
+}
+
+// ---- TSdlForm ----
+
+TSdlForm::TSdlForm(TSdlWindowServices& services, const TRect& bounds) : FWindow(services), FBounds(bounds) {
+  FWindow.CreateOwn("", bounds, kPlainFormFlags);
+}
+
+void TSdlForm::SetCaption(const std::string& caption) { FWindow.SetTitle(DecodeWindows1252(caption)); }
+
+void TSdlForm::SetBounds(const TRect& bounds) {
+  FBounds = bounds;
+  FWindow.Move(bounds);
+}
+
+// ---- TSdlMainWindow ----
+
+TSdlMainWindow::TSdlMainWindow(TSdlWindowServices& services)
+    : FServices(services), FWindow(services), FBounds(services.ScreenRect()) {}
+
+void TSdlMainWindow::SetCaption(const std::string& caption) {
+  FCaption = DecodeWindows1252(caption);
+  FWindow.SetTitle(FCaption);
+}
+
+void TSdlMainWindow::SetBounds(const TRect& bounds) {
+  if (FWindow.Foreign()) return;  // a host's window keeps its own geometry
+  FBounds = bounds;
+  FWindow.Move(bounds);
+}
+
+void TSdlMainWindow::Show() {
+  if (!FWindow.Exists()) {
+    // Without its host's window an embedded saver has nowhere to draw (the loss was reported).
+    if (FShape == TWindowShape::Minimized || FServices.Embedded()) return;
+    FWindow.CreateOwn(FCaption, FBounds, 0);
+  }
+  FWindow.Show();
+}
+
+void TSdlMainWindow::ShapeFullScreen(bool maximize, bool borderless, bool onTop) {
+  FShape = TWindowShape::FullScreen;
+  if (FServices.Embedded()) {
+    if (FWindow.AttachForeign(FServices.EmbedWindow())) FBounds = FServices.ScreenRect();
+    else if (FServices.OnHostGone) FServices.OnHostGone();
+    return;
+  }
+  if (maximize) FBounds = FServices.ScreenRect();
+  uint32_t flags = kFullScreenFlags;
+  if (borderless) flags |= SDL_WINDOW_BORDERLESS;
+  // A maximised borderless window covers the task bar on the original system; a window manager
+  // keeps its panels above anything but a full-screen window.
+  if (maximize && borderless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (onTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  FWindow.CreateOwn(FCaption, FBounds, flags);
+}
+
+bool TSdlMainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_t height) {
+  if (parentHandle == 0 || !FWindow.AttachForeign(parentHandle)) {
+    // Not re-parented: the form stays a window of its own, at the preview's size.
+    const TRect screen = FServices.ScreenRect();
+    FBounds = TRect{screen.Left + (screen.Width() - width) / 2, screen.Top + (screen.Height() - height) / 2,
+                    0, 0};
+    FBounds.Right = FBounds.Left + width;
+    FBounds.Bottom = FBounds.Top + height;
+    return false;
+  }
+  // The picture is laid out for the host's size; later size changes scale it (Present).
+  int w = 0, h = 0;
+  SDL_GetWindowSize(FWindow.Handle(), &w, &h);
+  FBounds = TRect{0, 0, w, h};
+  FShape = TWindowShape::Preview;
+  return true;
+}
+
+void TSdlMainWindow::ShapeDialog(int32_t width, int32_t height) {
+  FShape = TWindowShape::ConfigDialog;
+  const TRect screen = FServices.ScreenRect();
+  const int32_t left = screen.Left + (screen.Width() - width) / 2;
+  const int32_t top = screen.Top + (screen.Height() - height) / 2;
+  FBounds = TRect{left, top, left + width, top + height};
+  FWindow.CreateOwn(FCaption, FBounds, 0);
+}
+
+void TSdlMainWindow::Minimize() {
+  FShape = TWindowShape::Minimized;
+  FWindow.Minimize();
+}
+
+void TSdlMainWindow::Close() {
+  if (FClosing) return;
+  FClosing = true;
+  FWindow.Hide();
+  if (OnClose) {
+    auto handler = std::move(OnClose);
+    OnClose = nullptr;
+    handler();
+  }
+  FClosing = false;
+}
+
+// ---- TSdlWindowServices ----
+
+TSdlWindowServices::TSdlWindowServices(TX11Display& display, TSdlEvents& events, const THostRequest& host)
+    : FDisplay(display), FEvents(events), FHostKind(host.Kind), FMain(*this) {
+  if (FHostKind == THostKind::Root) FEmbedWindow = FDisplay.Root();
+  if (FHostKind == THostKind::Window) FEmbedWindow = host.Window;
+  if (Embedded() && !FDisplay.WindowRect(FEmbedWindow, FEmbedRect)) FEmbedRect = TRect{0, 0, 1, 1};
+  // Main window bounds were taken before the embedding rectangle was known.
+  FMain.SetBounds(ScreenRect());
+  FEvents.SetSink(this);
+}
+
+TSdlWindowServices::~TSdlWindowServices() { FEvents.SetSink(nullptr); }
+
+TRect TSdlWindowServices::ScreenRect() {
+  if (Embedded()) return TRect{0, 0, FEmbedRect.Width(), FEmbedRect.Height()};
+  SDL_Rect bounds{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return TRect{0, 0, 640, 480};
+  return TRect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+std::vector<TRect> TSdlWindowServices::Monitors() {
+  if (Embedded()) return {ScreenRect()};
+  std::vector<TRect> monitors;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0)
+      monitors.push_back(TRect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
+  }
+  if (monitors.empty()) monitors.push_back(ScreenRect());
+  return monitors;
+}
+
+void TSdlWindowServices::ShowCursor(bool show) {
+  FCursorCount += show ? 1 : -1;
+  ApplyCursor();
+}
+
+void TSdlWindowServices::ApplyCursor() {
+  // Over a host's window the cursor is the host's business.
+  if (!InputWanted()) return;
+  SDL_ShowCursor(FCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void TSdlWindowServices::SetScreenSaverRunning(bool running) {
+  if (Embedded()) return;  // the locker that runs us is the session's screen saver
+  if (running) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+}
+
+std::unique_ptr<IForm> TSdlWindowServices::CreateForm(const TRect& bounds) {
+  return std::make_unique<TSdlForm>(*this, bounds);
+}
+
+bool TSdlWindowServices::InputWanted() { return !FMain.Window().Foreign(); }
+
+void TSdlWindowServices::Register(TSdlWindow* window) { FWindows.push_back(window); }
+
+void TSdlWindowServices::Unregister(TSdlWindow* window) {
+  FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), window), FWindows.end());
+}
+
+void TSdlWindowServices::WindowCreated(TSdlWindow& window) {
+  SDL_SysWMinfo info;
+  if (X11Info(window.Handle(), info)) FEvents.SetDisplay(info.info.x11.display);
+  ApplyCursor();
+}
+
+void TSdlWindowServices::ReportHostGone(TSdlWindow& window) {
+  if (window.IsHostGone()) return;
+  window.HostGone();
+  if (OnHostGone) OnHostGone();
+}
+
+void TSdlWindowServices::HandleWindowEvent(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) {
+    const SDL_SysWMmsg* msg = event.syswm.msg;
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return;
+    const uint64_t destroyed = msg->msg.x11.event.xdestroywindow.window;
+    for (TSdlWindow* window : std::vector<TSdlWindow*>(FWindows))
+      if (window->Foreign() && window->HostWindow() == destroyed) ReportHostGone(*window);
+    return;
+  }
+  if (event.type != SDL_WINDOWEVENT) return;
+  TSdlWindow* target = nullptr;
+  for (TSdlWindow* window : FWindows)
+    if (window->Exists() && window->Id() == event.window.windowID) target = window;
+  if (!target) return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      target->PresentAll();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      // The window manager's close: the main form closes as the system's close would close it;
+      // the second monitor's form has no close of its own.
+      if (target == &FMain.Window()) FMain.Close();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace saver

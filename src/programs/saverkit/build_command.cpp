@@ -1,0 +1,102 @@
+// saverkit build: the player followed by a package made from a manifest.
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "package/manifest.h"
+#include "package/package_writer.h"
+#include "programs/saverkit/saverkit_commands.h"
+
+namespace saver {
+namespace {
+
+// Inputs below this size build too quickly for progress to be worth showing.
+constexpr int64_t kProgressThreshold = 16 << 20;
+constexpr std::string_view kPlayerName = "saver";
+
+// The player built beside saverkit: both programs are built into, and installed in, one folder.
+std::filesystem::path DefaultPlayer() {
+  const std::filesystem::path candidate = SaverkitPath().parent_path() / kPlayerName;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  throw std::runtime_error("no player \"saver\" beside " + SaverkitPath().string() + "; give --player PATH");
+}
+
+class TProgressLine {
+ public:
+  explicit TProgressLine(std::string label) : FLabel(std::move(label)), FTerminal(isatty(STDERR_FILENO) == 1) {}
+  ~TProgressLine() {
+    if (FShown && FTerminal) std::fputc('\n', stderr);
+  }
+  void operator()(int64_t done, int64_t total) {
+    if (total < kProgressThreshold) return;
+    const int percent = int(done * 100 / total);
+    // On a terminal the line is redrawn at every percent; in a log one line per tenth.
+    const int step = FTerminal ? 1 : 10;
+    if (FShown && percent / step == FLast / step) return;
+    FShown = true;
+    FLast = percent;
+    std::fprintf(stderr, FTerminal ? "\r%s: %3d%%" : "%s: %3d%%\n", FLabel.c_str(), percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  std::string FLabel;
+  bool FTerminal;
+  bool FShown = false;
+  int FLast = -1;
+};
+
+int RunBuild(const std::vector<std::string>& args) {
+  std::string manifestPath, outPath, playerPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" || arg == "--output" || arg == "--player") {
+      if (i + 1 >= args.size()) throw TUsageError(arg + " needs a path");
+      (arg == "--player" ? playerPath : outPath) = args[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw TUsageError("unknown option " + arg);
+    } else if (manifestPath.empty()) {
+      manifestPath = arg;
+    } else {
+      throw TUsageError("unexpected argument " + arg);
+    }
+  }
+  if (manifestPath.empty()) throw TUsageError("no manifest given");
+  if (outPath.empty()) throw TUsageError("no output given (-o OUT)");
+
+  TBuildResult result;
+  try {
+    const TManifest manifest = LoadManifest(manifestPath);
+    const std::filesystem::path player = playerPath.empty() ? DefaultPlayer() : std::filesystem::path(playerPath);
+    TProgressLine progress("building " + outPath);
+    result = BuildSaver(manifest, player, outPath, std::ref(progress));
+  } catch (const TManifestError& error) {
+    const std::string line = error.Line > 0 ? std::to_string(error.Line) + ":" : "";
+    std::fprintf(stderr, "saverkit build: %s:%s %s\n", manifestPath.c_str(), line.c_str(), error.what());
+    return 1;
+  }
+  std::printf("%s: %d pictures, %d masks, %d enter sounds, %d melodies; package of %d bytes at %lld\n",
+              outPath.c_str(), result.Fixed.PictureCount, result.Fixed.MaskCount, result.Fixed.EnterSoundCount,
+              result.Fixed.MusicCount, result.Fixed.PackageSize, static_cast<long long>(result.PackageStart));
+  return 0;
+}
+
+}  // namespace
+
+extern const TCommand kBuildCommand = {
+    "build",
+    "MANIFEST.toml -o OUT [--player PATH]",
+    "make a saver: the player followed by a package built from a TOML manifest",
+    "The manifest names the layout's own fields: [fixed] for the fixed record (sizes, counts and\n"
+    "extensions are computed), `strings` for the 18 texts (text 16 may be a list of effect\n"
+    "numbers), [[pictures]], [[masks]], [[sounds]] and [[music]] entries with `file`, `packed`\n"
+    "and their fields, and flash, preview, banner, exit_banner, logo and background as paths.\n"
+    "Paths are relative to the manifest; texts are stored in Windows-1252.\n"
+    "A player that already carries a package has it replaced. The player defaults to the\n"
+    "`saver` built beside saverkit. OUT is written completely or not at all.\n",
+    &RunBuild,
+};
+
+}  // namespace saver

@@ -1,0 +1,156 @@
+#pragma once
+// TSlideshow: what runs the show of the full-screen saver and its preview. The timers, the item
+// order, loading, fitting and composing each item, GIF animation, the background, the mask, logo
+// and caption overlays, the exit decision and the exit banner. It is given the platform, the
+// package, the settings and the transition engine by the main form, which hosts it and keeps the
+// mode, start-up and the close sequence. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw/bitmap32.h"
+#include "package/package_reader.h"
+#include "pictures/gif_animation.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "runtime/random.h"
+#include "runtime/timer.h"
+#include "settings/settings.h"
+#include "slideshow/slideshow_hooks.h"
+
+namespace saver {
+
+class ISurface;
+class TTransEngine;
+
+// How the show runs.
+struct TShowMode {
+  bool Preview = false;       // inside a host window: the package's preview picture only
+  bool Presentation = false;  // a stand-alone presentation: ended by Escape alone
+};
+
+// What the show asks of the form that hosts it.
+struct TShowHost {
+  // The system's password check before the saver ends; true when it may end.
+  std::function<bool()> VerifyPassword;
+  // Shows or hides the system cursor through the form's cursor state.
+  std::function<void(bool)> SetCursorShown;
+};
+
+class TSlideshow {
+ public:
+  TSlideshow(TPlatform& platform, TRandom& random, TTransEngine& engine, TPackage& package,
+             TSettings& settings, TShowMode mode, TShowHost host, TSlideshowHooks hooks = {});
+  ~TSlideshow();
+  TSlideshow(const TSlideshow&) = delete;
+  TSlideshow& operator=(const TSlideshow&) = delete;
+
+  // ---- Start and end (slideshow.cpp) ----
+  // The first item, the first LoadImage and the timer; `second` is the second monitor's surface
+  // when the show uses one.
+  void StartSlideshow(ISurface* second);
+  // The show's part of the close: timers off, the GIF animation gone, and nothing that a running
+  // transition's completion would still start. Resources stay until ReleasePictures.
+  void Halt();
+  // Frees the bitmaps the show keeps from start to close (the close sequence does this).
+  void ReleasePictures();
+  // The password check pauses the show: the hook ignores input and the timer is off.
+  void Suspend();
+  void Resume();
+  // Preview mode: the package's preview picture, stretched over the window.
+  void LoadPreviewImage();
+
+  TTimer Timer;
+  TTimer FlashTimer;
+  TTimer GifTimer;
+  TTimer PresPanelHideTimer;
+
+  bool FirstPicture = false;
+  bool SuspendedFlag = false;
+  TPoint ReferencePoint;
+  // The address opened when the window closes: the exit address, or F1's.
+  std::string ExitLink;
+
+  // ---- Image loading and fitting (load_image.cpp, background.cpp, fitting.cpp) ----
+  void PrepareBackground();
+  void DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
+                             const TBitmap32& picture);
+  // The background made anew before a picture, when the package asks for it.
+  void RefreshBackground();
+  void LoadImage(int32_t index, bool desktopStart);
+  // The surface that receives pictures on the primary monitor, and the second monitor's.
+  ISurface& MainSurface();
+  ISurface* SecondSurface() { return FSecond; }
+  bool NextOnPrimary = false;
+  ISurface* DisplaySurface = nullptr;  // the surface of the latest picture
+  TBitmap32 BackgroundBitmap;
+  std::unique_ptr<TBitmap32> BackgroundPicture;
+  TBitmap32 DecodedPicture;
+  std::unique_ptr<TBitmap32> CurrentMask;
+  TBitmap32 GifBackground;
+  TRect PictureRect;
+  bool IsGifItem = false;
+  int32_t CurrentPicture = -1;
+  int32_t CurrentItem = -1;
+  bool FlashShowing = false;
+  bool VideoPlaying = false;
+
+  // ---- Sequencing and timing (sequencing.cpp) ----
+  void TimerTimer();
+  void ChooseNextCounter();
+  void RestartTimer();
+  int32_t RandomEffect(const std::string& selection);
+  // The time the current item stays: its own duration, or the "Seconds" setting, in ms.
+  int32_t DisplayInterval() const;
+  int32_t ItemCounter = -1;
+  int32_t PreviousCounter = -1;
+  std::vector<int32_t> ItemOrder;
+  bool GoBack = false;
+  bool PresentationPlaying = true;
+
+  // ---- Animated GIF (gif_items.cpp) ----
+  void LoadGif();
+  void AnimateGif();
+  void StopGif();
+  void GifTimerTimer();
+  void CloseAndStopFlash();
+  std::unique_ptr<TGifAnimation> Gif;
+  int32_t GifFrameIndex = 0;
+  std::string GifFileName;
+
+  // ---- Mask and logo overlays (overlays.cpp) ----
+  void LoadMask(int32_t index, TBitmap32& target);
+  void LoadLogo();
+  void DrawLogo(TBitmap32& frame);
+  void DrawItemCaption(int32_t index, TBitmap32& frame);
+  void DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
+                       TColor boxColor, const std::string& fontName, int32_t size,
+                       int32_t style, int32_t anchor, int32_t mx, int32_t my, bool transparent,
+                       bool multiLine, bool shadow);
+  TBitmap32 LogoBitmap;
+
+  // ---- Exit conditions and shutdown (exit.cpp) ----
+  // The application-wide input hook.
+  void DeactivateScrSaver(const TInputMessage& msg);
+  void FinishScreenSaver(bool exit);
+  void DisplayExitBanner();
+  bool ExitBannerShown = false;
+
+  const TShowMode& Mode() const { return FMode; }
+
+ private:
+  TPlatform& FPlatform;
+  TRandom& FRandom;
+  TTransEngine& FEngine;
+  TPackage& FPackage;
+  TSettings& FSettings;
+  TShowMode FMode;
+  TShowHost FHost;
+  TSlideshowHooks FHooks;
+  ISurface* FSecond = nullptr;
+  bool FHalted = false;
+};
+
+}  // namespace saver
