@@ -1,10 +1,14 @@
 #include "draw/blend.h"
 
+#if SAVER_X86_SIMD
 #include <immintrin.h>
+#endif
 
 namespace saver {
 
 namespace {
+
+#if SAVER_X86_SIMD
 
 // ---- SSE2, 4 pixels at a time ----------------------------------------------------------------
 
@@ -126,37 +130,117 @@ SAVER_AVX2 void BlendRowAvx2(TColor32* dst, const TColor32* src, size_t count, u
   BlendRowSse2(dst + i, src + i, count - i, master);
 }
 
-using TBlendRowFn = void (*)(TColor32*, const TColor32*, size_t, uint8_t);
+// The fade's mix, 4 pixels at a time: dst = over (opaque) by weight a onto under.
+void MixRowSse2(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weight = _mm_set1_epi16(int16_t(a));
+  const __m128i rest = _mm_set1_epi16(int16_t(255 - a));
+  const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c257 = _mm_set1_epi16(257);
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    // The source alpha lane is mixed as 255, which gives dstA + (255 - dstA) * a / 255.
+    const __m128i s =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i)), opaque);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), weight);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), weight);
+    if (under) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+      lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), rest));
+      hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), rest));
+    }
+    // round(t / 255) == ((t + 128) * 257) >> 16 for 0 <= t <= 65025.
+    lo = _mm_mulhi_epu16(_mm_add_epi16(lo, c128), c257);
+    hi = _mm_mulhi_epu16(_mm_add_epi16(hi, c128), c257);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+  ref::MixRow(dst + i, over + i, under ? under + i : nullptr, count - i, a);
+}
 
-TBlendRowFn BlendRowFor(TSimdLevel level) {
-  return level == TSimdLevel::Avx2 ? BlendRowAvx2 : BlendRowSse2;
+// The same mix 8 pixels at a time. The unpack and pack steps work within 128-bit lanes, so the
+// pixel order comes out as it went in.
+SAVER_AVX2 void MixRowAvx2(TColor32* dst, const TColor32* over,
+                                                const TColor32* under, size_t count, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weight = _mm256_set1_epi16(int16_t(a));
+  const __m256i rest = _mm256_set1_epi16(int16_t(255 - a));
+  const __m256i c128 = _mm256_set1_epi16(128);
+  const __m256i c257 = _mm256_set1_epi16(257);
+  const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i)), opaque);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), weight);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), weight);
+    if (under) {
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+      lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest));
+      hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest));
+    }
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  // Leaving the wide registers dirty would slow every later SSE routine.
+  _mm256_zeroupper();
+  MixRowSse2(dst + i, over + i, under ? under + i : nullptr, count - i, a);
+}
+
+#endif  // SAVER_X86_SIMD
+
+using TBlendRowFn = void (*)(TColor32*, const TColor32*, size_t, uint8_t);
+using TMixRowFn = void (*)(TColor32*, const TColor32*, const TColor32*, size_t, uint32_t);
+
+// The kernels of each level; a level this build or processor lacks falls to the best one there is.
+struct TKernels {
+  TBlendRowFn Blend;
+  TMixRowFn Mix;
+};
+
+TKernels KernelsFor(TSimdLevel level) {
+  if (!SimdLevelAvailable(level)) level = BestSimdLevel();
+#if SAVER_X86_SIMD
+  if (level == TSimdLevel::Avx2) return {BlendRowAvx2, MixRowAvx2};
+  if (level == TSimdLevel::Sse2) return {BlendRowSse2, MixRowSse2};
+#endif
+  return {ref::BlendRow, ref::MixRow};
+}
+
+const TKernels& BestKernels() {
+  static const TKernels kernels = KernelsFor(BestSimdLevel());
+  return kernels;
 }
 
 }  // namespace
 
-TSimdLevel BestSimdLevel() {
-  static const TSimdLevel level = __builtin_cpu_supports("avx2") ? TSimdLevel::Avx2 : TSimdLevel::Sse2;
-  return level;
-}
-
-bool SimdLevelAvailable(TSimdLevel level) {
-  return level == TSimdLevel::Sse2 || BestSimdLevel() == TSimdLevel::Avx2;
-}
-
 void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master) {
-  static const TBlendRowFn best = BlendRowFor(BestSimdLevel());
-  best(dst, src, count, master);
+  BestKernels().Blend(dst, src, count, master);
 }
 
 void BlendRowWith(TSimdLevel level, TColor32* dst, const TColor32* src, size_t count, uint8_t master) {
-  if (!SimdLevelAvailable(level)) level = TSimdLevel::Sse2;
-  BlendRowFor(level)(dst, src, count, master);
+  KernelsFor(level).Blend(dst, src, count, master);
+}
+
+void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a) {
+  BestKernels().Mix(dst, over, under, count, a);
+}
+
+void MixRowWith(TSimdLevel level, TColor32* dst, const TColor32* over, const TColor32* under,
+                size_t count, uint32_t a) {
+  KernelsFor(level).Mix(dst, over, under, count, a);
 }
 
 namespace ref {
 
 void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master) {
   for (size_t i = 0; i < count; ++i) dst[i] = BlendPixel(src[i], dst[i], master);
+}
+
+void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a) {
+  for (size_t i = 0; i < count; ++i)
+    dst[i] = BlendPixel(over[i] | 0xFF000000u, under ? under[i] : 0, uint8_t(a));
 }
 
 }  // namespace ref

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "draw/simd.h"
 #include "draw/types.h"
 
 namespace saver {
@@ -37,18 +38,22 @@ constexpr TColor32 BlendPixel(TColor32 src, TColor32 dst, uint8_t master) {
 // unless they are the same row. Uses the widest instruction set the processor has.
 void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master);
 
-// The instruction sets the row routines are written for: SSE2 (every x86-64) and AVX2, taken at
-// run time when the processor has it.
-enum class TSimdLevel { Sse2, Avx2 };
-TSimdLevel BestSimdLevel();
-bool SimdLevelAvailable(TSimdLevel level);
-// BlendRow on a given instruction set (falls back to SSE2 when it is missing), so that every
+// BlendRow on a given instruction set (the best available one when it is missing), so that every
 // path can be checked on one machine.
 void BlendRowWith(TSimdLevel level, TColor32* dst, const TColor32* src, size_t count, uint8_t master);
 
+// One frame row of a whole-picture fade: dst = `over`, made opaque, drawn in blend mode with
+// weight `a` (0..255) onto `under`, or onto transparent black when `under` is null. Bit for bit
+// BlendPixel(over | opaque, under or 0, a), in one pass instead of a copy followed by a blend.
+// dst may be `under` itself.
+void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a);
+void MixRowWith(TSimdLevel level, TColor32* dst, const TColor32* over, const TColor32* under,
+                size_t count, uint32_t a);
+
 namespace ref {
-// The plain per-pixel loop the optimised BlendRow is checked against.
+// The plain per-pixel loops the optimised rows are checked against.
 void BlendRow(TColor32* dst, const TColor32* src, size_t count, uint8_t master);
+void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a);
 }  // namespace ref
 
 }  // namespace saver

@@ -1,6 +1,9 @@
 #include "draw/scale.h"
 
+#include "draw/simd.h"
+#if SAVER_X86_SIMD
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -103,6 +106,7 @@ TPlan MakePlan(const TBitmap32& dst, const TRect& dstRect, const TBitmap32& src,
 void HalveRows(TColor32* out, const TColor32* row0, const TColor32* row1, int32_t outWidth,
                bool halveX, bool halveY) {
   int32_t i = 0;
+#if SAVER_X86_SIMD
   if (halveX && halveY) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i two = _mm_set1_epi16(2);
@@ -135,6 +139,7 @@ void HalveRows(TColor32* out, const TColor32* row0, const TColor32* row1, int32_
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_avg_epu8(a, b));
     }
   }
+#endif
   for (; i < outWidth; ++i) {
     TColor32 c = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -157,6 +162,21 @@ void HalveRows(TColor32* out, const TColor32* row0, const TColor32* row1, int32_
 // high 16 bits, the layout pmaddwd wants.
 void BilinearRow(TColor32* out, const TColor32* row0, const TColor32* row1, int32_t fy,
                  const int32_t* x0, const int32_t* x1, const int32_t* weights, int32_t count) {
+#if !SAVER_X86_SIMD
+  // Vertical then horizontal, per channel, exactly as the SSE2 path below.
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t wLeft = weights[i] & 0xFFFF, wRight = weights[i] >> 16;
+    TColor32 c = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      auto channel = [shift](TColor32 p) { return int32_t((p >> shift) & 0xFF); };
+      const int32_t left = channel(row0[x0[i]]) * 128 + (channel(row1[x0[i]]) - channel(row0[x0[i]])) * fy;
+      const int32_t right = channel(row0[x1[i]]) * 128 + (channel(row1[x1[i]]) - channel(row0[x1[i]])) * fy;
+      const int32_t v = (left * wLeft + right * wRight + 8192) >> 14;
+      c |= TColor32(std::clamp(v, 0, 255)) << shift;
+    }
+    out[i] = c;
+  }
+#else
   const __m128i zero = _mm_setzero_si128();
   const __m128i fy16 = _mm_set1_epi16(int16_t(fy));
   const __m128i round = _mm_set1_epi32(8192);
@@ -194,6 +214,7 @@ void BilinearRow(TColor32* out, const TColor32* row0, const TColor32* row1, int3
     const __m128i r = _mm_packs_epi32(horizontal(v, weights[i]), zero);
     out[i] = TColor32(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
   }
+#endif
 }
 
 // Applies the halvings of the plan to its source part as whole bitmaps (the reference path).

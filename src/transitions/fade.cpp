@@ -2,9 +2,6 @@
 // frame (crossfade, fade to black) or in a soft band ahead of an unfolding strip.
 #include "transitions/fade.h"
 
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -40,72 +37,9 @@ void MakeOpaque(TBitmap32& bitmap) {
     if ((p[i] & kAlphaMask) != kAlphaMask) p[i] |= kAlphaMask;
 }
 
-// One frame row of a whole-picture fade: dst = `over` (opaque) drawn in blend mode with weight a
-// onto `under`, or onto transparent black when `under` is null. Bit for bit BlendPixel, in one
-// pass instead of a copy followed by a blend.
-void MixRow(TColor32* dst, const TColor32* over, const TColor32* under, size_t count, uint32_t a) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i weight = _mm_set1_epi16(int16_t(a));
-  const __m128i rest = _mm_set1_epi16(int16_t(255 - a));
-  const __m128i c128 = _mm_set1_epi16(128);
-  const __m128i c257 = _mm_set1_epi16(257);
-  const __m128i opaque = _mm_set1_epi32(int32_t(kAlphaMask));
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    // The source alpha lane is mixed as 255, which gives dstA + (255 - dstA) * a / 255.
-    const __m128i s =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i)), opaque);
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), weight);
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), weight);
-    if (under) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
-      lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), rest));
-      hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), rest));
-    }
-    // round(t / 255) == ((t + 128) * 257) >> 16 for 0 <= t <= 65025.
-    lo = _mm_mulhi_epu16(_mm_add_epi16(lo, c128), c257);
-    hi = _mm_mulhi_epu16(_mm_add_epi16(hi, c128), c257);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-  }
-  for (; i < count; ++i) dst[i] = BlendPixel(over[i] | kAlphaMask, under ? under[i] : 0, uint8_t(a));
-}
-
-// The same mix eight pixels at a time, for processors that have AVX2 (chosen at run time; the
-// binaries target generic x86-64). The unpack and pack steps work within 128-bit lanes, so the
-// pixel order comes out as it went in.
-__attribute__((target("avx2"))) void MixRowAvx2(TColor32* dst, const TColor32* over,
-                                                const TColor32* under, size_t count, uint32_t a) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i weight = _mm256_set1_epi16(int16_t(a));
-  const __m256i rest = _mm256_set1_epi16(int16_t(255 - a));
-  const __m256i c128 = _mm256_set1_epi16(128);
-  const __m256i c257 = _mm256_set1_epi16(257);
-  const __m256i opaque = _mm256_set1_epi32(int32_t(kAlphaMask));
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i s =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i)), opaque);
-    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), weight);
-    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), weight);
-    if (under) {
-      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
-      lo = _mm256_add_epi16(lo, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest));
-      hi = _mm256_add_epi16(hi, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest));
-    }
-    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
-    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
-  }
-  // Leaving the wide registers dirty would slow every later SSE routine.
-  _mm256_zeroupper();
-  MixRow(dst + i, over + i, under ? under + i : nullptr, count - i, a);
-}
-
 void MixFrame(TBitmap32& dst, const TBitmap32& over, const TBitmap32* under, uint32_t a) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
   const size_t count = size_t(dst.Width()) * size_t(dst.Height());
-  if (avx2) MixRowAvx2(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
-  else MixRow(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
+  MixRow(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
 }
 
 // The picture sizes the engine guarantees; the fused loops rely on them.

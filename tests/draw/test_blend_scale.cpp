@@ -74,7 +74,7 @@ TEST(BlendRowTest, MatchesReferenceOnRandomRowsOffsetsAndMasters) {
       for (auto& p : src) p = src[0];  // whole rows of one alpha take the skip and copy paths
     std::vector<TColor32> expect = dst;
     ref::BlendRow(expect.data() + offset, src.data() + offset, count, master);
-    for (const TSimdLevel level : {TSimdLevel::Sse2, TSimdLevel::Avx2}) {
+    for (const TSimdLevel level : {TSimdLevel::Plain, TSimdLevel::Sse2, TSimdLevel::Avx2}) {
       if (!SimdLevelAvailable(level)) continue;
       std::vector<TColor32> out = dst;
       BlendRowWith(level, out.data() + offset, src.data() + offset, count, master);
@@ -82,6 +82,37 @@ TEST(BlendRowTest, MatchesReferenceOnRandomRowsOffsetsAndMasters) {
     }
     BlendRow(dst.data() + offset, src.data() + offset, count, master);
     ASSERT_EQ(dst, expect) << "count " << count << " master " << int(master);
+  }
+}
+
+TEST(MixRowTest, MatchesReferenceOnRandomRowsOffsetsAndWeights) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t count = rng() % 70, offset = rng() % 4;
+    const uint32_t weights[] = {0, 1, 127, 128, 254, 255, uint32_t(rng() % 256)};
+    const uint32_t a = weights[rng() % 7];
+    const bool withUnder = rng() % 4 != 0;
+    std::vector<TColor32> over(offset + count), under(offset + count), dst(offset + count);
+    for (auto& p : over) p = RandomPixel(rng);
+    for (auto& p : under) p = RandomPixel(rng);
+    const TColor32* underRow = withUnder ? under.data() + offset : nullptr;
+    std::vector<TColor32> expect = dst;
+    ref::MixRow(expect.data() + offset, over.data() + offset, underRow, count, a);
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(expect[offset + i],
+                BlendPixel(over[offset + i] | 0xFF000000u, withUnder ? under[offset + i] : 0, uint8_t(a)));
+    for (const TSimdLevel level : {TSimdLevel::Plain, TSimdLevel::Sse2, TSimdLevel::Avx2}) {
+      if (!SimdLevelAvailable(level)) continue;
+      std::vector<TColor32> out = dst;
+      MixRowWith(level, out.data() + offset, over.data() + offset, underRow, count, a);
+      ASSERT_EQ(out, expect) << "count " << count << " weight " << a << " level " << int(level);
+    }
+    // In place over the lower picture, as the fades mix into their work frame.
+    std::vector<TColor32> inPlace = under;
+    MixRow(inPlace.data() + offset, over.data() + offset, inPlace.data() + offset, count, a);
+    std::vector<TColor32> expectInPlace = under;
+    ref::MixRow(expectInPlace.data() + offset, over.data() + offset, under.data() + offset, count, a);
+    ASSERT_EQ(inPlace, expectInPlace);
   }
 }
 

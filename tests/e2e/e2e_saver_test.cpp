@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Launches, ScreenLocker,
                                            TLockerLaunch{"RootWithEnvironment", false, true, true, SIGINT},
                                            TLockerLaunch{"EnvironmentAlone", false, false, true, SIGTERM},
                                            TLockerLaunch{"Root", false, true, false, SIGTERM}),
-                         [](const ::testing::TestParamInfo<TLockerLaunch>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<TLockerLaunch>& launch) { return launch.param.Name; });
 
 TEST_F(SaverOnXvfb, WithoutADisplayTheSaverSaysSoAndFails) {
   BuildSaver(Home(), Manifest(), Saver());

@@ -55,7 +55,9 @@ TEST_F(RunTest, RandomOrderShowsEachItemOncePerRound) {
   for (int round = 0; round < 4; ++round) {
     std::set<int> items(seq.begin() + round * 3, seq.begin() + round * 3 + 3);
     EXPECT_EQ(items, (std::set<int>{0, 1, 2})) << "round " << round;
-    if (round > 0) EXPECT_NE(seq[size_t(round * 3)], seq[size_t(round * 3 - 1)]);
+    if (round > 0) {
+      EXPECT_NE(seq[size_t(round * 3)], seq[size_t(round * 3 - 1)]);
+    }
   }
 }
 
@@ -156,7 +158,9 @@ TEST_F(RunTest, ExitConditions) {
     c.input(*platform, Now() + 100);
     RunFor(1000);
     EXPECT_EQ(Closed(), c.closes);
-    if (!c.closes && !c.mouseMove && c.name[0] == 'm') EXPECT_TRUE(window->CursorShown);
+    if (!c.closes && !c.mouseMove && c.name[0] == 'm') {
+      EXPECT_TRUE(window->CursorShown);
+    }
   }
 }
 

@@ -194,8 +194,8 @@ TEST_P(Races, FlagsSetFromTheMainThreadAtAnyMomentStopTheWorker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Races, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WallClock") : std::string("VirtualClock");
+                         [](const ::testing::TestParamInfo<bool>& clock) {
+                           return clock.param ? std::string("WallClock") : std::string("VirtualClock");
                          });
 
 }  // namespace

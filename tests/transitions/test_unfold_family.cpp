@@ -98,7 +98,9 @@ TEST(UnfoldFamily, ColumnsHorizontallyStepCountsGrowByFifteenPercent) {
   for (int32_t k = 1; k <= 10; ++k) {
     const int32_t steps = 20 + 3 * (k - 1);
     EXPECT_NE(FoldRect(run, steps, k), FoldRect(run, steps - 1, k)) << k;
-    if (steps < 47) EXPECT_EQ(FoldRect(run, steps + 1, k), FoldRect(run, steps, k)) << k;
+    if (steps < 47) {
+      EXPECT_EQ(FoldRect(run, steps + 1, k), FoldRect(run, steps, k)) << k;
+    }
   }
   // Fold 11 sweeps below the picture and never draws.
   for (int32_t step = 1; step <= 47; ++step) EXPECT_TRUE(FoldRect(run, step, 11).IsEmpty());
@@ -196,7 +198,9 @@ TEST(UnfoldFamily, SweepFromLeftAlternatesColumnByColumn) {
       EXPECT_EQ(FoldRect(run, step, j), expected) << j << " " << step;
     }
     // Before its turn a column is not drawn.
-    if (j > 1) EXPECT_TRUE(FoldRect(run, 4 * (j - 1), j).IsEmpty()) << j;
+    if (j > 1) {
+      EXPECT_TRUE(FoldRect(run, 4 * (j - 1), j).IsEmpty()) << j;
+    }
   }
 }
 
@@ -211,7 +215,9 @@ TEST(UnfoldFamily, DownloadsInFourPasses) {
       const int32_t step = 50 * q + cell + 1;
       EXPECT_EQ(FoldRect(run, step, q + 1), (TRect{16 * cell + 4 * q, 0, 16 * cell + 4 * q + 4, 600}));
     }
-    if (q > 0) EXPECT_TRUE(FoldRect(run, 50 * q, q + 1).IsEmpty());
+    if (q > 0) {
+      EXPECT_TRUE(FoldRect(run, 50 * q, q + 1).IsEmpty());
+    }
   }
   EXPECT_EQ(run.Final, run.To);
   // Both downloads take their pass count from the height: 1024 x 768 at N = 1024 gives

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 
+#include "draw/blend.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -32,27 +33,6 @@ std::string AsciiLower(std::string_view s) {
 }
 
 int32_t RoundToInt(double v) { return int32_t(std::lround(v)); }
-
-// One colour channel moved toward the source by a / 255, truncating toward zero.
-uint32_t BlendChannel(uint32_t dst, uint32_t src, int32_t a) {
-  return uint32_t(int32_t(dst) + (int32_t(src) - int32_t(dst)) * a / 255);
-}
-
-// Draws `colour` over one pixel with the given coverage (0..255).
-void BlendPixel(TColor32& dst, TColor32 colour, uint32_t coverage) {
-  const int32_t a = int32_t(AlphaComponent(colour) * coverage / 255);
-  if (a == 0) return;
-  if (a == 255) {
-    dst = colour;
-    return;
-  }
-  const uint32_t d = dst;
-  const uint32_t r = BlendChannel(RedComponent(d), RedComponent(colour), a);
-  const uint32_t g = BlendChannel(GreenComponent(d), GreenComponent(colour), a);
-  const uint32_t b = BlendChannel(BlueComponent(d), BlueComponent(colour), a);
-  const uint32_t alpha = AlphaComponent(d) + (255u - AlphaComponent(d)) * uint32_t(a) / 255u;
-  dst = (alpha << 24) | (r << 16) | (g << 8) | b;
-}
 
 struct TResolvedFace {
   FT_Face Face = nullptr;
@@ -331,7 +311,7 @@ class TFreeTypeFontEngine final : public TFontEngine {
             coverage = coverage * 255u / uint32_t(bitmap.num_grays - 1);
           }
         }
-        if (coverage != 0) BlendPixel(dst[x], colour, coverage);
+        if (coverage != 0) dst[x] = BlendPixel(colour, dst[x], uint8_t(coverage));
       }
     }
   }
@@ -341,7 +321,7 @@ class TFreeTypeFontEngine final : public TFontEngine {
     const TRect band = IntersectRect(TRect{left, top, right, top + height}, area);
     for (int32_t y = band.Top; y < band.Bottom; ++y) {
       TColor32* row = target.ScanLine(y);
-      for (int32_t x = band.Left; x < band.Right; ++x) BlendPixel(row[x], colour, 255);
+      for (int32_t x = band.Left; x < band.Right; ++x) row[x] = BlendPixel(colour, row[x], 255);
     }
   }
 

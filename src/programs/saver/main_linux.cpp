@@ -1,11 +1,14 @@
 // Program entry of the player on Linux. The package is read from the program's own file; a
-// presentation is chosen by the name the program was started by. With a display the player runs
-// on the desktop back end; a screen locker (XScreenSaver) may start it inside a window of its own.
+// presentation is chosen by the name the program was started by. The player runs on the first
+// back end of the table that can serve the run: the desktop (SDL2 on X11, also inside a screen
+// locker's window), else the headless back end for what needs no display.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@
 
 namespace {
 
+using saver::TStartInfo;
+
 std::string OwnProgramFile(const char* argv0) {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -29,9 +34,58 @@ std::string OwnProgramFile(const char* argv0) {
   return argv0;
 }
 
+// Every mode but password mode shows something.
+bool NeedsDisplay(const TStartInfo& start) {
+  return saver::IsPresentationName(start.InvokedName) ||
+         saver::TScreenSaver::ModeLetter(start.Args) != "A";
+}
+
+// A back end runs the player and returns its exit status, or nothing when it cannot serve this
+// run (`why` then says why, for the message when no back end can).
+struct TBackEnd {
+  const char* Name;
+  std::optional<int> (*Run)(TStartInfo& start, std::string& why);
+};
+
+#ifdef SAVER_HAVE_DESKTOP_BACKEND
+std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
+  const saver::THostRequest host =
+      saver::ParseHostRequest(start.Args, std::getenv(saver::kXScreenSaverWindowVariable));
+  if (!host.Error.empty()) {
+    std::fprintf(stderr, "saver: %s\n", host.Error.c_str());
+    return 1;
+  }
+  // Inside a screen locker's window the player is the full-screen saver, whatever else the
+  // locker's program line says.
+  if (host.Kind != saver::THostKind::None) start.Args = {"/s"};
+
+  std::unique_ptr<saver::TLinuxPlatform> desktop = saver::TLinuxPlatform::Open(host, why);
+  if (!desktop) {
+    if (host.Kind == saver::THostKind::None) return std::nullopt;
+    // A locker asked for its window: nothing else can serve it.
+    std::fprintf(stderr, "saver: %s\n", why.c_str());
+    return 1;
+  }
+  saver::TLinuxPlatform& platform = *desktop;
+  platform.OnHostClose = [&platform] {
+    platform.Loop.Post([&platform] {
+      if (saver::TSSWindow* form = saver::MainForm()) form->CloseFromHost();
+      else platform.Loop.Terminate();
+    });
+  };
+  saver::TRandom random;
+  return saver::RunSaver(platform.Services(), start, random);
+}
+#endif
+
 // Password mode changes nothing and shows nothing on this platform (the screen locker owns the
 // password): it runs on the headless window services when no display can be opened.
-int RunWithoutDisplay(const saver::TStartInfo& start) {
+std::optional<int> RunWithoutDisplay(TStartInfo& start, std::string& why) {
+  if (NeedsDisplay(start)) {
+    if (why.empty()) why = "built without a desktop back end; only /a runs";
+    why += "; the saver needs a graphical session (X11)";
+    return std::nullopt;
+  }
   saver::THeadlessPlatform headless;
   saver::TSettingsFileStore settings(saver::TSettingsFileStore::DefaultPath());
   saver::TPosixShell shell;
@@ -44,49 +98,25 @@ int RunWithoutDisplay(const saver::TStartInfo& start) {
   return saver::RunSaver(platform, start, random);
 }
 
+const TBackEnd kBackEnds[] = {
+#ifdef SAVER_HAVE_DESKTOP_BACKEND
+    {"desktop", RunOnDesktop},
+#endif
+    {"headless", RunWithoutDisplay},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  saver::TStartInfo start;
+  TStartInfo start;
   start.ProgramPath = OwnProgramFile(argv[0]);
   start.InvokedName = argc > 0 ? argv[0] : "";
   for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
 
-  const bool needsDisplay = saver::IsPresentationName(start.InvokedName) ||
-                            saver::TScreenSaver::ModeLetter(start.Args) != "A";
-#ifdef SAVER_HAVE_DESKTOP_BACKEND
-  const saver::THostRequest host =
-      saver::ParseHostRequest(start.Args, std::getenv(saver::kXScreenSaverWindowVariable));
-  if (!host.Error.empty()) {
-    std::fprintf(stderr, "saver: %s\n", host.Error.c_str());
-    return 1;
+  std::string why;
+  for (const TBackEnd& backEnd : kBackEnds) {
+    if (std::optional<int> status = backEnd.Run(start, why)) return *status;
   }
-  // Inside a screen locker's window the player is the full-screen saver, whatever else the
-  // locker's program line says.
-  if (host.Kind != saver::THostKind::None) start.Args = {"/s"};
-
-  std::string error;
-  std::unique_ptr<saver::TLinuxPlatform> desktop = saver::TLinuxPlatform::Open(host, error);
-  if (desktop) {
-    saver::TLinuxPlatform& platform = *desktop;
-    platform.OnHostClose = [&platform] {
-      platform.Loop.Post([&platform] {
-        if (saver::TSSWindow* form = saver::MainForm()) form->CloseFromHost();
-        else platform.Loop.Terminate();
-      });
-    };
-    saver::TRandom random;
-    return saver::RunSaver(platform.Services(), start, random);
-  }
-  if (needsDisplay || host.Kind != saver::THostKind::None) {
-    std::fprintf(stderr, "saver: %s; the saver needs a graphical session (X11)\n", error.c_str());
-    return 1;
-  }
-#else
-  if (needsDisplay) {
-    std::fprintf(stderr, "saver: built without a desktop back end; only /a runs\n");
-    return 1;
-  }
-#endif
-  return RunWithoutDisplay(start);
+  std::fprintf(stderr, "saver: %s\n", why.c_str());
+  return 1;
 }
