@@ -93,11 +93,6 @@ std::optional<uint64_t> TMessageLoop::NextDeadline() {
   return next;
 }
 
-bool TMessageLoop::HaveWorkers() {
-  std::lock_guard<std::mutex> lock(FLock);
-  return FLiveWorkers > 0;
-}
-
 void TMessageLoop::DispatchInput(const TInputMessage& msg) {
   if (FHook) FHook(msg);
   if (FTerminated) return;
@@ -125,14 +120,14 @@ bool TMessageLoop::RunOnce(std::optional<uint64_t> limit, bool mayWait) {
     if (!FPosted.empty() || !FHandOffs.empty()) return true;
   }
   std::vector<TInputMessage> input;
-  bool alive = FEvents.Wait(deadline, HaveWorkers(), input);
+  bool alive = FEvents.Wait(deadline, WorkersAlive(), input);
   for (const TInputMessage& msg : input) {
     DispatchInput(msg);
     if (FTerminated) return false;
   }
   if (!alive && input.empty()) {
     std::lock_guard<std::mutex> lock(FLock);
-    if (FPosted.empty() && FHandOffs.empty() && FLiveWorkers == 0 && FThreads.empty()) return false;
+    if (FPosted.empty() && FHandOffs.empty() && FThreads.empty()) return false;
   }
   return true;
 }
@@ -185,16 +180,7 @@ void TMessageLoop::RemoveTimer(TTimer* timer) {
   FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), timer), FTimers.end());
 }
 
-void TMessageLoop::AddThread(TThread* thread) {
-  FThreads.push_back(thread);
-  std::lock_guard<std::mutex> lock(FLock);
-  ++FLiveWorkers;
-}
-
-void TMessageLoop::WorkerReturned() {
-  std::lock_guard<std::mutex> lock(FLock);
-  --FLiveWorkers;
-}
+void TMessageLoop::AddThread(TThread* thread) { FThreads.push_back(thread); }
 
 void TMessageLoop::ThreadEnded(TThread* thread) {
   FThreads.erase(std::remove(FThreads.begin(), FThreads.end(), thread), FThreads.end());

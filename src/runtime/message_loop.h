@@ -72,7 +72,10 @@ class TMessageLoop {
   void RemoveTimer(TTimer* timer);
   void AddThread(TThread* thread);
   void ThreadEnded(TThread* thread);  // main thread, from the thread's completion
+  // A worker counts as live from Start until its completion has run on the main thread, so that
+  // nothing (virtual time in particular) moves on between its return and its completion.
   size_t LiveThreadCount() const { return FThreads.size(); }
+  bool WorkersAlive() const { return !FThreads.empty(); }
   // Services hand-offs and posted work until `done` returns true (main thread). Used to wait for a
   // worker without ever blocking while it waits for us.
   void PumpUntil(const std::function<bool()>& done);
@@ -88,7 +91,6 @@ class TMessageLoop {
   void RunPosted();
   void RunTimers();
   void StopWorkers();
-  bool HaveWorkers();
   std::optional<uint64_t> NextDeadline();
 
   IClock& FClock;
@@ -101,12 +103,9 @@ class TMessageLoop {
   std::deque<std::function<void()>> FPosted;  // protected by FLock
   bool FTerminateRequested = false;         // protected by FLock
   std::vector<TTimer*> FTimers;             // main thread only
-  std::vector<TThread*> FThreads;           // main thread only
-  int FLiveWorkers = 0;                     // protected by FLock: started and not yet returned
+  std::vector<TThread*> FThreads;           // main thread only: started and not yet completed
   std::function<void(const TInputMessage&)> FHook;
   std::function<void(const TInputMessage&)> FInputHandler;
-  friend class TThread;
-  void WorkerReturned();
 };
 
 }  // namespace saver

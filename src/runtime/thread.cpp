@@ -19,7 +19,6 @@ void TThread::Start() {
       // A worker's failure ends the worker, never the program.
     }
     FFinished.store(true, std::memory_order_release);
-    FLoop.WorkerReturned();
     FLoop.Post([this] { Complete(); });
   });
 }

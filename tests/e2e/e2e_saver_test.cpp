@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "e2e_support.h"
@@ -158,6 +161,42 @@ TEST_F(SaverOnXvfb, WithoutExitOnMouseMoveOnlyEscapeEndsIt) {
   ASSERT_TRUE(status) << "the saver still runs a second after Escape";
   EXPECT_EQ(*status, 0);
   ExpectNoItemWorkFiles();
+}
+
+// A saver with an exit address (text 11) opens it through the desktop's opener when a key ends it.
+TEST_F(SaverOnXvfb, AKeyEndsTheSaverAndTheExitAddressIsOpened) {
+  const std::string address = "https://example.org/thanks";
+  std::string manifest = Manifest();
+  // Texts 2 to 15 are empty in the manifest: text 11 becomes the address.
+  std::string empties, texts;
+  for (int i = 2; i <= 15; ++i) {
+    empties += R"("", )";
+    texts += i == 11 ? "\"" + address + "\", " : std::string(R"("", )");
+  }
+  const size_t at = manifest.find(empties);
+  ASSERT_NE(at, std::string::npos);
+  manifest.replace(at, empties.size(), texts);
+  BuildSaver(Home(), manifest, Saver());
+
+  // An opener of our own first on the path records what it was asked to open.
+  const std::filesystem::path bin = Home() / "bin", opened = Home() / "opened.txt";
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  TChild saver = Start({"/s"}, {{"PATH", bin.string() + ":" + std::getenv("PATH")}});
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+
+  Xdotool({"key", "a"});
+  const std::optional<int> status = saver.WaitFor(2000ms);
+  ASSERT_TRUE(status) << "the saver still runs after a key";
+  EXPECT_EQ(*status, 0);
+  ASSERT_TRUE(PollUntil(5s, [&] { return std::filesystem::exists(opened); })) << "nothing was opened";
+  std::ifstream in(opened);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, address);
 }
 
 TEST_F(SaverOnXvfb, ExitBannerShowsUntilClosedAndTheBannerLogoAndBackgroundFilesStay) {

@@ -160,6 +160,25 @@ TEST_F(LoopFixture, HandOffsRunOnTheMainThreadAndCompletionFollowsExecute) {
   delete thread;
 }
 
+// Between a worker's return and its completion the loop must still see it as live: otherwise the
+// virtual clock, which jumps only while no worker runs, could pass a deadline before the completion.
+TEST_F(LoopFixture, AWorkerStaysLiveUntilItsCompletionHasRun) {
+  testing::TWatchdog dog(20s, "live until completed");
+  auto* thread = new TCountingThread(loop, 0);
+  thread->FreeOnTerminate = false;
+  bool completed = false;
+  thread->OnTerminate = [&] { completed = true; };
+  thread->Start();
+  while (!thread->Finished()) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);  // the worker has long returned and posted its completion
+  EXPECT_TRUE(loop.WorkersAlive());
+  EXPECT_FALSE(completed);
+  loop.ProcessMessages();
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(loop.WorkersAlive());
+  delete thread;
+}
+
 TEST_F(LoopFixture, TerminateStopsAWorkerThatWaitsInAHandOff) {
   testing::TWatchdog dog(20s, "terminate with a live worker");
   std::atomic<bool> stop{false};

@@ -47,6 +47,28 @@ TEST_F(RunTest, AnItemsOwnDurationReplacesTheDisplayTime) {
   EXPECT_EQ(Shown(), 0);
 }
 
+// Seconds and durations become milliseconds: values whose product leaves 32 bits must not wrap to
+// a short (or negative) display time.
+TEST_F(RunTest, DisplayTimesBeyondThirtyTwoBitsOfMillisecondsStayLong) {
+  struct Case {
+    const char* name;
+    int32_t seconds, duration;
+  };
+  for (const Case& c : {Case{"Seconds", 4294968, 0}, Case{"Duration", 5, 4294968},
+                        Case{"Largest", INT32_MAX, INT32_MAX}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddPictures(2);
+    manifest.Fixed.Seconds = c.seconds;
+    manifest.Pictures[0].Entry.Duration = c.duration;
+    Start();
+    EXPECT_EQ(Shown(), 0);
+    RunFor(3600 * 1000);
+    EXPECT_EQ(Shown(), 0);
+  }
+}
+
 TEST_F(RunTest, RandomOrderShowsEachItemOncePerRound) {
   AddPictures(3);
   manifest.Fixed.DisplayOrder = 1;

@@ -308,6 +308,31 @@ TEST_F(Engine, FinishingFreezesTheFrameWithoutFinalCopy) {
   EXPECT_NE(surface.Canvas(), newPicture);
 }
 
+TEST_F(Engine, ANewStartBeginsCleanAfterAStopWithoutFinalCopy) {
+  // Stopped without its final copy, as a close during a transition does.
+  engine->Observers.OnStepDone = [&](int32_t step) {
+    if (step == 1) {
+      engine->TransNoFinalCopy = true;
+      engine->TransAbort = true;
+    }
+  };
+  Start(1, 8, 9);
+  RunToEnd();
+  ASSERT_FALSE(stats.FinalCopy);
+  ASSERT_TRUE(engine->TransNoFinalCopy);
+
+  // The next picture plays to its end and is shown whole: nothing of the stopped run carries over.
+  engine->Observers.OnStepDone = nullptr;
+  stats = TTransStats{};
+  Start(1, 8, 9);
+  EXPECT_FALSE(engine->TransNoFinalCopy);
+  EXPECT_FALSE(engine->TransAbort);
+  RunToEnd();
+  EXPECT_EQ(stats.Steps, 8);
+  EXPECT_TRUE(stats.FinalCopy);
+  EXPECT_EQ(surface.Canvas(), newPicture);
+}
+
 TEST_F(Engine, EmptyCopiesAreTracedButNotHandedOver) {
   engine->Observers.FamilyOverride = [&](TTransThread& t) {
     t.BeginStep();
