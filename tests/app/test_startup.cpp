@@ -11,6 +11,7 @@
 #include "package/item_access.h"
 #include "package/package_writer.h"
 #include "settings/settings.h"
+#include "support/temp_folder.h"
 
 namespace saver {
 namespace {
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "work");
     player = dir / "player";
     std::ofstream(player, std::ios::binary) << std::string(4096, '\x7f');
@@ -33,7 +30,6 @@ class StartupTest : public ::testing::Test {
     manifest.Fixed.Seconds = 7;
     manifest.Fixed.AllowExe = 1;
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   fs::path Build(const std::string& name = "saver.scr") {
     fs::path out = dir / name;
@@ -52,7 +48,8 @@ class StartupTest : public ::testing::Test {
     return RunSaver(platform->Services(), start, random, hooks);
   }
 
-  fs::path dir, player;
+  testing::TTempFolder folder{"startup-"};
+  fs::path dir = folder.Path(), player;
   TManifest manifest;
   TSaverHooks hooks;
   TMemorySettingsStore store;

@@ -229,17 +229,6 @@ std::string Hex(uint32_t pixel) {
 
 // ---- files ----
 
-TTempFolder::TTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "saver-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  FPath = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(FPath, error);
-}
-
 void WritePicture(const std::filesystem::path& file, int32_t width, int32_t height, uint32_t colour) {
   TBitmap32 picture(width, height);
   picture.Clear(colour | 0xFF000000u);

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "support/temp_folder.h"
 
 namespace saver::e2e {
+
+using testing::TTempFolder;
 
 using TEnvironment = std::map<std::string, std::string>;
 
@@ -88,17 +91,6 @@ bool PollUntil(std::chrono::milliseconds timeout, const std::function<bool()>& p
 // Channels of a pixel, for messages and comparisons that allow a little rounding.
 bool Near(uint32_t pixel, uint32_t expected, int tolerance = 8);
 std::string Hex(uint32_t pixel);
-
-// A folder of the test's own, removed afterwards.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // A PNG picture of one colour.
 void WritePicture(const std::filesystem::path& file, int32_t width, int32_t height, uint32_t colour);

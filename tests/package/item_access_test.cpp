@@ -15,7 +15,7 @@ using test::Deflate;
 using test::DeflatedZeros;
 using test::RandomBytes;
 using test::ReadFile;
-using test::TTempDir;
+using test::TTempFolder;
 using test::WriteFile;
 
 class ItemAccess : public ::testing::Test {
@@ -27,7 +27,7 @@ class ItemAccess : public ::testing::Test {
   }
   std::string Target() const { return (FDir / "target").string(); }
 
-  TTempDir FDir;
+  TTempFolder FDir;
 };
 
 TEST_F(ItemAccess, StoredItemsLargerThanOneChunkAreCopiedExactly) {

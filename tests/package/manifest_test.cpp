@@ -7,7 +7,7 @@
 namespace saver {
 namespace {
 
-using test::TTempDir;
+using test::TTempFolder;
 using test::WriteFile;
 
 TEST(Manifest, DefaultsAreThoseOfTheAuthoringTool) {
@@ -35,7 +35,7 @@ TEST(Manifest, DefaultsAreThoseOfTheAuthoringTool) {
 }
 
 TEST(Manifest, ReadsEveryKindOfValue) {
-  TTempDir dir;
+  TTempFolder dir;
   WriteFile(dir / "mask1", std::string("\x89PNG\r\n", 6));
   WriteFile(dir / "mask2.gif", "no signature");
   const TManifest m = ParseManifest(
@@ -104,7 +104,7 @@ TEST(Manifest, ReadsEveryKindOfValue) {
 }
 
 TEST(Manifest, ErrorsNameTheLine) {
-  TTempDir dir;
+  TTempFolder dir;
   WriteFile(dir / "unknown.bin", "????");
   struct TCase {
     std::string Text;

@@ -18,14 +18,14 @@ using test::BuildTestSaver;
 using test::PatchFixed;
 using test::RandomBytes;
 using test::ReadFile;
-using test::TTempDir;
+using test::TTempFolder;
 using test::WriteFile;
 
 const std::filesystem::path kExampleDir = std::filesystem::path(SAVER_TEST_DATA_DIR) / "package" / "example";
 
 // The worked example: 15 JPEG pictures and a preview picture after a player of 1,192,960 bytes.
 TEST(PackageReader, WorkedExampleRebuiltAndReadBack) {
-  TTempDir dir;
+  TTempFolder dir;
   WriteFile(dir / "player", RandomBytes(1192960, 1));
   const TManifest manifest = LoadManifest(kExampleDir / "manifest.toml");
   BuildSaver(manifest, dir / "player", dir / "example.scr");
@@ -69,7 +69,7 @@ TEST(PackageReader, WorkedExampleRebuiltAndReadBack) {
 }
 
 TEST(PackageReader, EmptyBlocksPutThePicturesAtThePackageStart) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   m.Pictures.push_back({AddInput(dir, "a.png", RandomBytes(3000, 2)), DefaultPictureEntry()});
   m.Pictures.back().Entry.Ext = ".png";
@@ -84,7 +84,7 @@ TEST(PackageReader, EmptyBlocksPutThePicturesAtThePackageStart) {
 }
 
 TEST(PackageReader, StepByStepReadsWhatStartUpNeeds) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   m.Strings.Strings[kStringEffectSelection] = "\x01\x02";
   m.Masks.push_back({AddInput(dir, "m.bmp", "BM" + RandomBytes(100, 3)), TSCMaskEntry{}});
@@ -104,7 +104,7 @@ TEST(PackageReader, StepByStepReadsWhatStartUpNeeds) {
 }
 
 TEST(PackageReader, AFileWithoutThePackageIsRefused) {
-  TTempDir dir;
+  TTempFolder dir;
   struct TCase {
     const char* Name;
     std::string Bytes;
@@ -125,7 +125,7 @@ TEST(PackageReader, AFileWithoutThePackageIsRefused) {
 
 // A sound package whose fixed record is then damaged in one way.
 TEST(PackageReader, ContradictorySizesAreACorruptPackage) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   m.Preview = AddInput(dir, "p.bmp", RandomBytes(500, 5), false);
   m.Pictures.push_back({AddInput(dir, "a.jpg", RandomBytes(2000, 6)), DefaultPictureEntry()});
@@ -165,7 +165,7 @@ TEST(PackageReader, ContradictorySizesAreACorruptPackage) {
 }
 
 TEST(PackageReader, ItemsPointingOutsideTheFileStillReadAndExtractNothing) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   m.Pictures.push_back({AddInput(dir, "a.jpg", RandomBytes(2000, 8)), DefaultPictureEntry()});
   const std::filesystem::path saver = BuildTestSaver(dir, m);

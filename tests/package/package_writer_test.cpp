@@ -15,12 +15,12 @@ using test::AddInput;
 using test::BuildTestSaver;
 using test::RandomBytes;
 using test::ReadFile;
-using test::TTempDir;
+using test::TTempFolder;
 using test::WriteFile;
 
 // Every group of the layout, each item extracted back through the reader's positions.
 TEST(PackageWriter, EveryGroupComesBackThroughTheReader) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   std::map<std::string, std::string> inputs;
   auto input = [&](const std::string& name, size_t size, bool packed = true) {
@@ -88,7 +88,7 @@ TEST(PackageWriter, EveryGroupComesBackThroughTheReader) {
 }
 
 TEST(PackageWriter, APlayerThatCarriesAPackageHasItReplaced) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest first = DefaultManifest();
   first.Pictures.push_back({AddInput(dir, "a.jpg", RandomBytes(50000, 1)), DefaultPictureEntry()});
   const std::filesystem::path built = BuildTestSaver(dir, first, 9000);
@@ -112,7 +112,7 @@ TEST(PackageWriter, APlayerThatCarriesAPackageHasItReplaced) {
 }
 
 TEST(PackageWriter, OutputIsExecutableAndReportsProgress) {
-  TTempDir dir;
+  TTempFolder dir;
   TManifest m = DefaultManifest();
   m.Pictures.push_back({AddInput(dir, "a.jpg", RandomBytes(2000000, 2)), DefaultPictureEntry()});
   WriteFile(dir / "player", "player");
@@ -133,7 +133,7 @@ TEST(PackageWriter, OutputIsExecutableAndReportsProgress) {
 }
 
 TEST(PackageWriter, AFailedBuildLeavesTheOldOutputAndNoPartialFile) {
-  TTempDir dir;
+  TTempFolder dir;
   WriteFile(dir / "player", "player");
   WriteFile(dir / "out.scr", "the previous saver");
   struct TCase {

@@ -17,28 +17,11 @@
 #include "package/manifest.h"
 #include "package/package_records.h"
 #include "package/package_writer.h"
+#include "support/temp_folder.h"
 
 namespace saver::test {
 
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "saver-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-  std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
-
- private:
-  std::filesystem::path FPath;
-};
+using testing::TTempFolder;
 
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,7 +96,7 @@ inline uint32_t ReadU32At(const std::string& bytes, size_t at) {
 }
 
 // Writes `bytes` as the file `name` in `dir` and returns a manifest entry for it.
-inline TManifestFile AddInput(const TTempDir& dir, const std::string& name, const std::string& bytes, bool packed = true) {
+inline TManifestFile AddInput(const TTempFolder& dir, const std::string& name, const std::string& bytes, bool packed = true) {
   WriteFile(dir / name, bytes);
   TManifestFile file;
   file.Path = dir / name;
@@ -122,7 +105,7 @@ inline TManifestFile AddInput(const TTempDir& dir, const std::string& name, cons
 }
 
 // Builds `manifest` onto a small player of `playerBytes` bytes; returns the saver's path.
-inline std::filesystem::path BuildTestSaver(const TTempDir& dir, const TManifest& manifest, size_t playerBytes = 4096,
+inline std::filesystem::path BuildTestSaver(const TTempFolder& dir, const TManifest& manifest, size_t playerBytes = 4096,
                                             const std::string& name = "test.scr") {
   const std::filesystem::path player = dir / "player.bin";
   if (!std::filesystem::exists(player)) WriteFile(player, RandomBytes(playerBytes, 7));

@@ -13,7 +13,7 @@
 namespace saver {
 namespace {
 
-using test::TTempDir;
+using test::TTempFolder;
 
 // Sets the variables the private work folder depends on, and puts them back afterwards.
 class PrivateWorkFolder : public ::testing::Test {
@@ -45,7 +45,7 @@ class PrivateWorkFolder : public ::testing::Test {
     return st.st_mode;
   }
 
-  TTempDir FRoot;
+  TTempFolder FRoot;
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 

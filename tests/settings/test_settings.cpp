@@ -10,7 +10,7 @@
 #include "backends/posix/settings_file_store.h"
 #include "settings/memory_settings_store.h"
 #include "settings/settings_panel_model.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace saver {
 namespace {

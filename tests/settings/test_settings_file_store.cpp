@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "backends/posix/settings_file_store.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace saver {
 namespace {

@@ -11,6 +11,7 @@
 #include "backends/headless/headless_platform.h"
 #include "package/package_writer.h"
 #include "pictures/png_file.h"
+#include "support/temp_folder.h"
 #include "transitions/trans_engine.h"
 
 namespace saver::testing {
@@ -67,9 +68,8 @@ inline void WriteGif(const fs::path& path, int w, int h, const std::vector<TColo
 class SlideshowFixture : public ::testing::Test {
  public:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / (std::string("slideshow-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(dir);
+    folder = std::make_unique<TTempFolder>("slideshow-");
+    dir = folder->Path();
     fs::create_directories(dir / "work");
     player = dir / "player";
     std::ofstream(player, std::ios::binary) << std::string(512, '\x7f');
@@ -82,7 +82,7 @@ class SlideshowFixture : public ::testing::Test {
   void TearDown() override {
     window.reset();
     platform.reset();
-    fs::remove_all(dir);
+    folder.reset();
   }
 
   // Adds n pictures of 40 x 30 in the colours of ItemColour.
@@ -134,6 +134,7 @@ class SlideshowFixture : public ::testing::Test {
   }
   bool Closed() { return window->Closed(); }
 
+  std::unique_ptr<TTempFolder> folder;
   fs::path dir, player;
   TManifest manifest;
   TSaverHooks hooks;

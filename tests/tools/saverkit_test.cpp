@@ -16,7 +16,7 @@ using test::AddInput;
 using test::BuildTestSaver;
 using test::RandomBytes;
 using test::ReadFile;
-using test::TTempDir;
+using test::TTempFolder;
 using test::WriteFile;
 
 const std::filesystem::path kSaverkit = std::filesystem::path(SAVER_SAVERKIT);
@@ -60,7 +60,7 @@ class Saverkit : public ::testing::Test {
     return Path("example.scr");
   }
 
-  TTempDir FDir;
+  TTempFolder FDir;
 };
 
 // Code points of a UTF-8 text, decoded here independently of the program.
@@ -102,7 +102,7 @@ TEST_F(Saverkit, BadUsageExitsWithStatusTwo) {
       {"extract", "a", "b", "c"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
+    SCOPED_TRACE(::testing::PrintToString(args));
     const TRun run = Run(args);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("usage: saverkit"), std::string::npos) << run.Err;
@@ -281,7 +281,6 @@ TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {
 
 TEST_F(Saverkit, ThePlayerDefaultsToTheSaverBuiltBeside) {
   const std::filesystem::path player = std::filesystem::path(SAVER_PLAYER);
-  if (!std::filesystem::exists(player)) GTEST_SKIP() << "the player is not built";
   WriteFile(FDir / "manifest.toml", "strings = [\"Default\"]\n");
   const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("default.scr")});
   ASSERT_EQ(run.Status, 0) << run.Err;

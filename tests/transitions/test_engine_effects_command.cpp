@@ -11,6 +11,7 @@
 
 #include "draw/bitmap32.h"
 #include "pictures/png_file.h"
+#include "support/temp_folder.h"
 #include "transitions/trans_trace.h"
 
 namespace saver {
@@ -20,17 +21,8 @@ namespace fs = std::filesystem;
 
 struct EffectsCommand : ::testing::Test {
   fs::path program = fs::path(SAVER_SAVERKIT);
-  fs::path dir;
-  void SetUp() override {
-    if (!fs::exists(program)) GTEST_SKIP() << "saverkit is not built";
-    dir = fs::temp_directory_path() / ("effects-command-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
+  testing::TTempFolder folder{"effects-command-"};
+  fs::path dir = folder.Path();
   // The exit status of saverkit with `args`.
   int Run(const std::string& args) {
     const std::string command = program.string() + " effects " + args + " >" + (dir / "stdout").string() + " 2>" +
