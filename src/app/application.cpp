@@ -6,17 +6,16 @@
 namespace saver {
 
 int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks) {
-  // 1, 2. The application's title is "Screen Saver" until the package names the saver; the main
-  // form is created and its creation handler chooses and prepares the mode. (The original retried
-  // here once after installing a missing Flash control; this platform has no such control.)
+  // The application's title is "Screen Saver" until the package names the saver; the main form is
+  // created and its creation handler chooses and prepares the mode.
   TSSWindow window(platform, start, random, std::move(hooks));
   window.FormCreate();
 
-  // 3. Only a configuration run has the playlist editor and the About form.
+  // Only a configuration run has the playlist editor and the About form.
   if (!platform.Loop->Terminated() && !window.State.SaverRunning && window.Hooks.CreatePanelForms)
     window.Hooks.CreatePanelForms();
 
-  // 4. The main form appears, and the loop runs; a termination asked for during start-up ends it
+  // The main form appears, and the loop runs; a termination asked for during start-up ends it
   // as soon as it starts.
   if (!platform.Loop->Terminated()) {
     IMainWindow& form = platform.Windows->MainWindow();

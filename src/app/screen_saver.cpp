@@ -76,7 +76,7 @@ void TScreenSaver::ActivateFromCommandLine() {
 void TScreenSaver::ActivatePreview() {
   Raise(OnBeforePreviewActive);
   if (PreviewWindow) {
-    // The original also hides the application's owner window here; this platform has none.
+    // On Windows the application's owner window is hidden here too; other platforms have none.
     if (std::optional<uint64_t> parent = HandleArgument(FArgs))
       FPlatform.Windows->MainWindow().ShapePreview(*parent, 152, 112);
   }

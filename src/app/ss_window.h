@@ -102,7 +102,7 @@ class TSSWindow {
   bool FHookInstalled = false;
 };
 
-// The main form of the running program (the original's module-level form variable): requests
+// The main form of the running program (one per process): requests
 // that reach the process as a whole, such as a host's quit signal, find the form here. Null while
 // no main form exists.
 TSSWindow* MainForm();

@@ -1,6 +1,6 @@
 #pragma once
-// Input as the portable vocabulary of the system: the message codes and virtual-key codes that the
-// original platform posts to the queue. Every back end translates its native events into these.
+// Input as the portable vocabulary of the system: the Windows message codes and virtual-key codes
+// that its queue carries. Every back end translates its native events into these.
 #include <cstdint>
 
 #include "draw/types.h"

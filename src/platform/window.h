@@ -13,7 +13,7 @@
 
 namespace saver {
 
-// A picture surface with the two layers of the original image control: the retained bitmap, from
+// A picture surface with the two layers of an image control: the retained bitmap, from
 // which a repaint draws, and the canvas, which is what the window shows now.
 class ISurface {
  public:

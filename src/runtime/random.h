@@ -1,7 +1,6 @@
 #pragma once
-// The random source of the run. The same linear congruential generator as the original runtime
-// library (seed x 134775813 + 1, the draw taken from the high 32 bits of seed x range), so a fixed
-// seed gives a repeatable run. Not thread-safe: each thread owns its own generator.
+// The random source of the run. A linear congruential generator (seed x 134775813 + 1, the draw
+// taken from the high 32 bits of seed x range), so a fixed seed gives a repeatable run. Not thread-safe: each thread owns its own generator.
 #include <cstdint>
 
 namespace saver {

@@ -1,5 +1,5 @@
 #pragma once
-// A worker thread in the manner of the original thread class: `Execute` runs on its own thread,
+// A worker thread of the usual user-interface kind: `Execute` runs on its own thread,
 // `Synchronize` runs code on the main thread and waits for it, and the completion (`OnTerminate`,
 // then the object's release when `FreeOnTerminate`) runs on the main thread after `Execute` has
 // returned. The loop knows every live thread and never ends before them.

@@ -1,5 +1,5 @@
 #pragma once
-// A timer of the main thread, with the rules of the original timer component: changing the
+// A timer of the main thread, with the rules of a user-interface timer component: changing the
 // interval restarts the count; switching on a timer that is already on does not; an interval of 0
 // or less never fires; a due timer fires once, with no backlog of missed ticks.
 #include <cstdint>

@@ -29,44 +29,42 @@ ISurface& TSlideshow::MainSurface() { return FPlatform.Windows->MainWindow().Sur
 
 void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
   const std::vector<TSCPictureEntry>& pictures = FPackage.Pictures;
-  // 1. A new background for every item, when the package asks for it.
+  // A new background for every item, when the package asks for it.
   RefreshBackground();
-  // 2.
   IsGifItem = index >= 0 && size_t(index) < pictures.size() &&
               IsGifExt(pictures[size_t(index)].Ext);
   std::string workFile;
   try {
-    // 3. The frame, the size of the window's client area, over the background.
+    // The frame, the size of the window's client area, over the background.
     TRect client = FPlatform.Windows->MainWindow().Bounds();
     const int32_t W = client.Width(), H = client.Height();
     TBitmap32 frame(W, H);
     frame.Clear(kBlack32);
     frame.Draw(0, 0, BackgroundBitmap);
-    // 4. A GIF's later frames are laid over its own copy of the background, logo and caption.
+    // A GIF's later frames are laid over its own copy of the background, logo and caption.
     if (IsGifItem) {
       GifBackground = BackgroundBitmap;
       DrawLogo(GifBackground);
       DrawItemCaption(index, GifBackground);
     }
-    // 5. The desktop as the first picture.
+    // The desktop as the first picture.
     if (desktopStart) {
       FPlatform.Desktop->CaptureDesktop(TRect{0, 0, W, H}, frame);
       MainSurface().Bitmap().Draw(0, 0, frame);
     }
-    // 6.
     if (index >= 0 && size_t(index) < pictures.size()) {
       const TSCPictureEntry& entry = pictures[size_t(index)];
-      // 7.
+      // Whatever the last item left running stops here.
       FlashShowing = false;
       StopGif();
       const int32_t sizeMode = entry.SizeMode == kSizeModeFromSetting ? FSettings.Stretch : entry.SizeMode;
       if (FPlatform.WorkFolder) workFile = GetWorkFolder(*FPlatform.WorkFolder) + PictureFileName(entry);
       ExtractItem(FPackage, PictureSource(FPackage, entry), workFile);
-      // 8. Flash movies and videos need a player this platform does not offer yet: the item is
+      // Flash movies and videos need a player this platform does not offer yet: the item is
       // skipped like a picture that cannot be decoded.
       if (IsFlashExt(entry.Ext) || IsVideoExt(entry.Ext))
         throw TPictureError("no player for " + entry.Ext);
-      // 9.
+      // Decode, fit and compose the picture into the frame (a desktop start already shows one).
       if (!desktopStart) {
         DecodedPicture = TBitmap32();
         CurrentMask.reset();
@@ -105,13 +103,13 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         CurrentPicture = CurrentItem = index;
         DrawLogo(frame);
         DrawItemCaption(index, frame);
-        // 9.10 The surface: alternately the primary and the second monitor when there is one.
+        // The surface: alternately the primary and the second monitor when there is one.
         if (!SecondSurface()) NextOnPrimary = true;
         else NextOnPrimary = !NextOnPrimary;
         DisplaySurface = NextOnPrimary ? &MainSurface() : SecondSurface();
         DisplaySurface->Bitmap().Draw(0, 0, frame);
       }
-      // 10. The enter sound.
+      // The enter sound.
       if (entry.EnterSoundIndex >= 0 && !FSettings.Mute && CurrentPicture >= 0 &&
           FHooks.LoadEnterSound)
         FHooks.LoadEnterSound(pictures[size_t(CurrentPicture)].EnterSoundIndex);
@@ -120,7 +118,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
     }
     if (index >= 0) {
       if (FirstPicture) {
-        // 11. The first picture appears at once.
+        // The first picture appears at once.
         ISurface& main = MainSurface();
         main.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
         main.CanvasChanged(TRect{0, 0, W, H});
@@ -132,7 +130,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         }
         AnimateGif();
       } else {
-        // 12, 13. A transition, with the item's own selection and speed when it has a speed.
+        // A transition, with the item's own selection and speed when it has a speed.
         std::string selection = FSettings.Effect;
         int32_t speed = FSettings.EffectSpeed;
         const TSCPictureEntry& current = pictures[size_t(CurrentPicture)];
@@ -145,7 +143,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
                       kSlideshowFrameDelay, StepCountFor(speed, W), [this] { RestartTimer(); });
         if (FEngine.TransThread.load() == nullptr) AnimateGif();
       }
-      // 14, 15.
+      // The work file has been read: it goes at once.
       if (!workFile.empty()) std::remove(workFile.c_str());
       FirstPicture = false;
     }

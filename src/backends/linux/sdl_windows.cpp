@@ -205,7 +205,7 @@ void TSdlMainWindow::ShapeFullScreen(bool maximize, bool borderless, bool onTop)
   if (maximize) FBounds = FServices.ScreenRect();
   uint32_t flags = kFullScreenFlags;
   if (borderless) flags |= SDL_WINDOW_BORDERLESS;
-  // A maximised borderless window covers the task bar on the original system; a window manager
+  // A maximised borderless window covers the task bar on Windows; a window manager
   // keeps its panels above anything but a full-screen window.
   if (maximize && borderless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (onTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
