@@ -160,8 +160,8 @@ void MixRowSse2(TColor32* dst, const TColor32* over, const TColor32* under, size
 
 // The same mix 8 pixels at a time. The unpack and pack steps work within 128-bit lanes, so the
 // pixel order comes out as it went in.
-SAVER_AVX2 void MixRowAvx2(TColor32* dst, const TColor32* over,
-                                                const TColor32* under, size_t count, uint32_t a) {
+SAVER_AVX2 void MixRowAvx2(TColor32* dst, const TColor32* over, const TColor32* under,
+                           size_t count, uint32_t a) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i weight = _mm256_set1_epi16(int16_t(a));
   const __m256i rest = _mm256_set1_epi16(int16_t(255 - a));

@@ -4,8 +4,13 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <type_traits>
 
+#include "package/display_values.h"
+#include "package/manifest_values.h"
+#include "platform/font.h"
 #include "package/toml_reader.h"
 #include "text/windows1252.h"
 
@@ -14,6 +19,7 @@ namespace {
 
 constexpr std::string_view kFileKey = "file";
 constexpr std::string_view kPackedKey = "packed";
+constexpr std::string_view kUprightKey = "upright";
 constexpr std::string_view kEffectSelectionKey = "EffectSelection";
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -33,13 +39,30 @@ std::string EncodeText(const TTomlValue& value, std::string_view what) {
   }
 }
 
-// A list of effect numbers as an effect selection: one character per effect, its code the number.
-std::string EffectList(const TTomlValue& array, std::string_view what) {
+// What the parse carries from value to value.
+struct TParseContext {
+  std::filesystem::path BaseDir;
+  TEffectLookup EffectByName;
+};
+
+// A list of effects as an effect selection: one character per effect, its code the effect's
+// number. Each effect is given by its number or, where the caller knows them, by its name.
+std::string EffectList(const TTomlValue& array, std::string_view what, const TParseContext& context) {
   std::string selection;
   for (const TTomlValue& item : array.Items) {
-    if (item.Kind != TTomlKind::Integer || item.Integer < 0 || item.Integer > 255)
-      throw TManifestError(item.Line, std::string(what) + ": effect numbers are integers from 0 to 255");
-    selection += char(item.Integer);
+    int64_t number = -1;
+    if (item.Kind == TTomlKind::Integer) {
+      number = item.Integer;
+    } else if (item.Kind == TTomlKind::String && context.EffectByName) {
+      const std::optional<int32_t> named = context.EffectByName(item.Text);
+      if (!named) throw TManifestError(item.Line, std::string(what) + ": no effect is named " + Quoted(item.Text));
+      number = *named;
+    }
+    if (number < kFirstEffect || number > kLastEffect)
+      throw TManifestError(item.Line, std::string(what) + ": effects are numbers from " + std::to_string(kFirstEffect) +
+                                          " to " + std::to_string(kLastEffect) +
+                                          (context.EffectByName ? " or effect names" : ""));
+    selection += char(number);
   }
   return selection;
 }
@@ -51,24 +74,30 @@ bool ParseFlag(const TTomlEntry& e) {
 }
 
 template <class TRecord>
-void AssignField(TRecord& record, const TRecordField<TRecord>& field, const TTomlEntry& e) {
+void AssignField(TRecord& record, const TRecordField<TRecord>& field, const TTomlEntry& e,
+                 const TParseContext& context) {
   if (field.Kind == TFieldKind::Flag) {
     SetNumber(record, field, ParseFlag(e) ? 1 : 0);
     return;
   }
   if (!IsTextKind(field.Kind)) {
     ExpectKind(e, TTomlKind::Integer);
+    int64_t value = e.Value.Integer;
+    // System colour codes are known by their unsigned form (0x8000000F); they are stored signed.
+    if (IsColourField(field.Name) && value > INT32_MAX && value <= UINT32_MAX) value = int32_t(uint32_t(value));
     const int64_t low = FieldMinimum(field.Kind), high = FieldMaximum(field.Kind);
-    if (e.Value.Integer < low || e.Value.Integer > high)
+    if (value < low || value > high)
       throw TManifestError(e.Value.Line, Quoted(e.Key) + " = " + std::to_string(e.Value.Integer) +
                                              " is out of range (" + std::to_string(low) + " to " +
                                              std::to_string(high) + ")");
-    SetNumber(record, field, e.Value.Integer);
+    if (std::optional<std::string> why = CheckFieldValue(field.Name, value))
+      throw TManifestError(e.Value.Line, Quoted(e.Key) + " = " + std::to_string(e.Value.Integer) + ": " + *why);
+    SetNumber(record, field, value);
     return;
   }
   std::string text;
   if (field.Name == kEffectSelectionKey && e.Value.Kind == TTomlKind::Array) {
-    text = EffectList(e.Value, e.Key);
+    text = EffectList(e.Value, e.Key, context);
   } else {
     ExpectKind(e, TTomlKind::String);
     text = EncodeText(e.Value, e.Key);
@@ -84,12 +113,12 @@ void AssignField(TRecord& record, const TRecordField<TRecord>& field, const TTom
 
 template <class TRecord>
 void AssignFields(TRecord& record, std::span<const TRecordField<TRecord>> fields, const TTomlEntry& e,
-                  std::string_view where) {
+                  std::string_view where, const TParseContext& context) {
   const TRecordField<TRecord>* field = FindField(fields, e.Key);
   if (!field) throw TManifestError(e.Line, "unknown key " + Quoted(e.Key) + " in " + std::string(where));
   if (field->Computed)
     throw TManifestError(e.Line, Quoted(e.Key) + " is computed when the package is built and cannot be set");
-  AssignField(record, *field, e);
+  AssignField(record, *field, e, context);
 }
 
 TManifestFile ParseFilePath(const TTomlEntry& e, const std::filesystem::path& baseDir) {
@@ -117,32 +146,45 @@ std::string ExtensionOf(const TManifestFile& file, TFieldKind kind, std::string_
   return ext;
 }
 
-// Walks one [[group]] table: `file`, `packed` and the entry's own fields.
+// The entry fields a [[group]] table sets, with their lines.
+using TGivenKeys = std::vector<std::pair<std::string, int>>;
+
+// Walks one [[group]] table: `file`, `packed`, `upright` for pictures, and the entry's own fields.
 template <class TItem, class TRecord>
 TItem ParseItem(const TTomlValue& table, std::span<const TRecordField<TRecord>> fields, const TRecord& defaults,
-                std::string_view group, const std::filesystem::path& baseDir, std::vector<std::string>& explicitKeys) {
+                std::string_view group, const TParseContext& context, TGivenKeys& given) {
   TItem item{};
   item.Entry = defaults;
   bool haveFile = false;
   for (const TTomlEntry& e : table.Entries) {
     if (e.Key == kFileKey) {
       const bool packed = item.File.Packed;
-      item.File = ParseFilePath(e, baseDir);
+      item.File = ParseFilePath(e, context.BaseDir);
       item.File.Packed = packed;
       haveFile = true;
     } else if (e.Key == kPackedKey) {
       item.File.Packed = ParseFlag(e);
+    } else if constexpr (std::is_same_v<TItem, TManifestPicture>) {
+      if (e.Key == kUprightKey) {
+        item.Upright = ParseFlag(e);
+        continue;
+      }
+      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context);
+      given.emplace_back(e.Key, e.Value.Line);
     } else {
-      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]");
-      explicitKeys.push_back(e.Key);
+      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context);
+      given.emplace_back(e.Key, e.Value.Line);
     }
   }
   if (!haveFile) throw TManifestError(table.Line, "this [[" + std::string(group) + "]] entry has no \"file\"");
   return item;
 }
 
-bool Given(const std::vector<std::string>& keys, std::string_view key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
+// The line that set `key`, or 0 when the table leaves it at its default.
+int Given(const TGivenKeys& keys, std::string_view key) {
+  for (const auto& [name, line] : keys)
+    if (name == key) return line;
+  return 0;
 }
 
 const TTomlValue& TablesOf(const TTomlEntry& e) {
@@ -151,7 +193,7 @@ const TTomlValue& TablesOf(const TTomlEntry& e) {
   return e.Value;
 }
 
-void ParseStrings(const TTomlEntry& e, TSCVarSizeInfo& strings) {
+void ParseStrings(const TTomlEntry& e, TSCVarSizeInfo& strings, const TParseContext& context) {
   ExpectKind(e, TTomlKind::Array);
   if (e.Value.Items.size() > size_t(kPackageStringCount))
     throw TManifestError(e.Value.Items[kPackageStringCount].Line,
@@ -161,11 +203,11 @@ void ParseStrings(const TTomlEntry& e, TSCVarSizeInfo& strings) {
     const std::string what = "string " + std::to_string(i);
     std::string text;
     if (i == size_t(kStringEffectSelection) && item.Kind == TTomlKind::Array) {
-      text = EffectList(item, what);
+      text = EffectList(item, what, context);
     } else {
       if (item.Kind != TTomlKind::String)
         throw TManifestError(item.Line, what + " must be a string" +
-                                            (i == size_t(kStringEffectSelection) ? " or a list of effect numbers" : ""));
+                                            (i == size_t(kStringEffectSelection) ? " or a list of effects" : ""));
       text = EncodeText(item, what);
     }
     if (text.size() > size_t(kMaxPackageStringLength))
@@ -200,6 +242,15 @@ TSCPictureEntry DefaultPictureEntry() {
   entry.MaskIndex = -1;
   entry.EnterSoundIndex = -1;
   entry.ItemEffectSpeed = -1;
+  // A caption given only its text is readable on any picture: bold white letters with a shadow,
+  // no box, centred near the bottom edge.
+  entry.CaptionAnchor = int32_t(TAnchor::BottomCentre);
+  entry.CaptionY = 32;
+  entry.CaptionColor = 0x00FFFFFF;
+  entry.CaptionSize = 28;
+  entry.CaptionStyle = kFontBold;
+  entry.CaptionShadow = 1;
+  entry.CaptionTransparent = 1;
   return entry;
 }
 
@@ -226,7 +277,9 @@ uint8_t DetectMaskFormat(const std::filesystem::path& file, int line) {
   throw TManifestError(line, "cannot tell the format of " + file.string() + "; set MaskFormat");
 }
 
-TManifest ParseManifest(std::string_view text, const std::filesystem::path& baseDir) {
+TManifest ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
+                        const TEffectLookup& effectByName) {
+  const TParseContext context{baseDir, effectByName};
   TTomlValue root;
   try {
     root = ParseToml(text);
@@ -240,35 +293,37 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
   };
   for (const TTomlEntry& e : root.Entries) {
     if (e.Key == "strings") {
-      ParseStrings(e, m.Strings);
+      ParseStrings(e, m.Strings, context);
     } else if (e.Key == "fixed") {
       ExpectKind(e, TTomlKind::Table);
-      for (const TTomlEntry& field : e.Value.Entries) AssignFields(m.Fixed, FixedSizeInfoFields(), field, "[fixed]");
+      for (const TTomlEntry& field : e.Value.Entries) AssignFields(m.Fixed, FixedSizeInfoFields(), field, "[fixed]", context);
     } else if (e.Key == "pictures") {
       for (const TTomlValue& table : TablesOf(e).Items) {
-        std::vector<std::string> given;
-        auto item = ParseItem<TManifestPicture>(table, PictureEntryFields(), DefaultPictureEntry(), "pictures", baseDir, given);
+        TGivenKeys given;
+        auto item = ParseItem<TManifestPicture>(table, PictureEntryFields(), DefaultPictureEntry(), "pictures", context, given);
         if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Char5, "Ext", true);
+        item.MaskIndexLine = Given(given, "MaskIndex");
+        item.EnterSoundIndexLine = Given(given, "EnterSoundIndex");
         m.Pictures.push_back(std::move(item));
       }
     } else if (e.Key == "masks") {
       for (const TTomlValue& table : TablesOf(e).Items) {
-        std::vector<std::string> given;
-        auto item = ParseItem<TManifestMask>(table, MaskEntryFields(), TSCMaskEntry{}, "masks", baseDir, given);
+        TGivenKeys given;
+        auto item = ParseItem<TManifestMask>(table, MaskEntryFields(), TSCMaskEntry{}, "masks", context, given);
         if (!Given(given, "MaskFormat")) item.Entry.MaskFormat = DetectMaskFormat(item.File.Path, item.File.Line);
         m.Masks.push_back(std::move(item));
       }
     } else if (e.Key == "sounds") {
       for (const TTomlValue& table : TablesOf(e).Items) {
-        std::vector<std::string> given;
-        auto item = ParseItem<TManifestSound>(table, SoundEntryFields(), TSCSoundEntry{}, "sounds", baseDir, given);
+        TGivenKeys given;
+        auto item = ParseItem<TManifestSound>(table, SoundEntryFields(), TSCSoundEntry{}, "sounds", context, given);
         if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Str8, "Ext", true);
         m.Sounds.push_back(std::move(item));
       }
     } else if (e.Key == "music") {
       for (const TTomlValue& table : TablesOf(e).Items) {
-        std::vector<std::string> given;
-        auto item = ParseItem<TManifestMusic>(table, MusicEntryFields(), TSCMusicEntry{}, "music", baseDir, given);
+        TGivenKeys given;
+        auto item = ParseItem<TManifestMusic>(table, MusicEntryFields(), TSCMusicEntry{}, "music", context, given);
         if (!Given(given, "Ext")) item.Entry.Ext = ExtensionOf(item.File, TFieldKind::Char5, "Ext", true);
         m.Music.push_back(std::move(item));
       }
@@ -278,6 +333,18 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
       m.*(single->second) = ParseFilePath(e, baseDir);
     }
   }
+  // An index must point at an item the package holds (-1: none).
+  for (const TManifestPicture& picture : m.Pictures) {
+    if (picture.Entry.MaskIndex < -1 || picture.Entry.MaskIndex >= int32_t(m.Masks.size()))
+      throw TManifestError(picture.MaskIndexLine, "\"MaskIndex\" = " + std::to_string(picture.Entry.MaskIndex) +
+                                                      ": the manifest has " + std::to_string(m.Masks.size()) +
+                                                      " masks (indexes from 0; -1 for none)");
+    if (picture.Entry.EnterSoundIndex < -1 || picture.Entry.EnterSoundIndex >= int32_t(m.Sounds.size()))
+      throw TManifestError(picture.EnterSoundIndexLine,
+                           "\"EnterSoundIndex\" = " + std::to_string(picture.Entry.EnterSoundIndex) +
+                               ": the manifest has " + std::to_string(m.Sounds.size()) +
+                               " sounds (indexes from 0; -1 for none)");
+  }
   // The three extensions of the fixed record follow from the file names.
   m.Flash.Packed = m.Preview.Packed = m.Banner.Packed = false;
   if (!m.Background.Path.empty()) m.Fixed.BackPictureExt = ExtensionOf(m.Background, TFieldKind::Char5, "BackPictureExt", false);
@@ -286,13 +353,13 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
   return m;
 }
 
-TManifest LoadManifest(const std::filesystem::path& manifestPath) {
+TManifest LoadManifest(const std::filesystem::path& manifestPath, const TEffectLookup& effectByName) {
   std::ifstream in(manifestPath, std::ios::binary);
   if (!in) throw TManifestError(0, "cannot read " + manifestPath.string());
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw TManifestError(0, "cannot read " + manifestPath.string());
-  return ParseManifest(text.str(), manifestPath.parent_path());
+  return ParseManifest(text.str(), manifestPath.parent_path(), effectByName);
 }
 
 }  // namespace saver

@@ -11,9 +11,12 @@
 //   file = "one.jpg"              # relative to the manifest
 //   packed = true                 # the default
 //   CaptionText = "Hello"         # any field of the entry except Offset, Size and PackedSize
+//   upright = false               # keep a JPEG photo as stored, whatever its EXIF orientation
 //
 // Texts are stored in Windows-1252. Every error names the line it comes from.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +42,8 @@ struct TManifestFile {
 struct TManifestPicture {
   TManifestFile File;
   TSCPictureEntry Entry;
+  bool Upright = true;  // a JPEG photo's EXIF orientation is applied when it is stored
+  int MaskIndexLine = 0, EnterSoundIndexLine = 0;  // where they were set; 0 when left at -1
 };
 struct TManifestMask {
   TManifestFile File;
@@ -78,9 +83,14 @@ TManifest DefaultManifest();
 // Throws TManifestError(line) when neither tells.
 uint8_t DetectMaskFormat(const std::filesystem::path& file, int line);
 
-// Reads a manifest; file paths are taken relative to `baseDir`. Throws TManifestError.
-TManifest ParseManifest(std::string_view text, const std::filesystem::path& baseDir);
-TManifest LoadManifest(const std::filesystem::path& manifestPath);
+// The number of the effect with this name, or nothing; lets effect lists name their effects.
+using TEffectLookup = std::function<std::optional<int32_t>(std::string_view name)>;
+
+// Reads a manifest; file paths are taken relative to `baseDir`. Without `effectByName`, effect
+// lists take numbers only. Throws TManifestError.
+TManifest ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
+                        const TEffectLookup& effectByName = {});
+TManifest LoadManifest(const std::filesystem::path& manifestPath, const TEffectLookup& effectByName = {});
 
 // A file path of the manifest (UTF-8) as a path of this system.
 std::filesystem::path PathFromUtf8(std::string_view utf8);

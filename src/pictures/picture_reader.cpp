@@ -78,10 +78,12 @@ TPictureSize ReadPictureSize(const std::string& path) {
   }
 }
 
-TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
-                               TPictureSize& fullSize) {
+namespace {
+
+TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, int32_t targetHeight,
+                 TPictureSize& fullSize) {
   TBitmap32 result;
-  switch (FormatOf(path)) {
+  switch (format) {
     case TFormat::Jpeg:
       return LoadJpeg(path, targetWidth, targetHeight, fullSize);
     case TFormat::Png:
@@ -104,6 +106,18 @@ TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int
   }
   fullSize = TPictureSize{result.Width(), result.Height()};
   return result;
+}
+
+}  // namespace
+
+TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
+                               TPictureSize& fullSize) {
+  return Decode(path, FormatOf(path), targetWidth, targetHeight, fullSize);
+}
+
+TBitmap32 LoadPictureAs(const std::string& path, const std::string& ext) {
+  TPictureSize full;
+  return Decode(path, FormatOf("x." + (ext.starts_with('.') ? ext.substr(1) : ext)), 0, 0, full);
 }
 
 }  // namespace saver

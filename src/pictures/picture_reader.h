@@ -35,6 +35,10 @@ bool IsPictureExtension(const std::string& ext);
 // format has none).
 TBitmap32 LoadPicture(const std::string& path);
 
+// Decodes the whole picture with the reader of extension `ext` (with or without the dot), whatever
+// the file's own name says: a package item is read by the extension its entry records.
+TBitmap32 LoadPictureAs(const std::string& path, const std::string& ext);
+
 // The picture's full size as its header gives it, without decoding the pixels.
 TPictureSize ReadPictureSize(const std::string& path);
 

@@ -2,6 +2,8 @@
 // of the configuration panel's list, which also names the effect.
 #include "transitions/effect_table.h"
 
+#include <algorithm>
+
 #include "transitions/families.h"
 
 namespace saver {
@@ -130,5 +132,17 @@ const std::array<TEffectInfo, kEffectCount + 1> kEffects = {{
     {PlayFadeUnfold, 3, "Fade Unfold From Up"},  // 119
     {PlayFadeUnfold, 4, "Fade Unfold From Bottom"},  // 120
 }};
+
+std::optional<int32_t> EffectByName(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (int32_t effect = 1; effect <= kEffectCount; ++effect) {
+    const std::string_view candidate = kEffects[size_t(effect)].Name;
+    if (candidate.size() == name.size() &&
+        std::equal(candidate.begin(), candidate.end(), name.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return effect;
+  }
+  return std::nullopt;
+}
 
 }  // namespace saver

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace saver {
 
@@ -27,5 +29,9 @@ extern const std::array<TEffectInfo, kEffectCount + 1> kEffects;
 inline const char* EffectName(int32_t effect) {
   return effect >= 1 && effect <= kEffectCount ? kEffects[size_t(effect)].Name : "";
 }
+
+// The number of the effect with this name, letter case aside; where two effects share a name, the
+// first. Nothing for a name no effect has.
+std::optional<int32_t> EffectByName(std::string_view name);
 
 }  // namespace saver

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
+#include <turbojpeg.h>
 
 #include "package/manifest.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/test_support.h"
+#include "pictures/png_file.h"
 
 namespace saver {
 namespace {
@@ -120,16 +122,35 @@ TEST_F(Saverkit, HelpListsTheCommands) {
 }
 
 TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
-  WriteFile(FDir / "a.jpg", "jpeg");
+  // Files the player could not show: each is refused by name, with the reason.
+  const std::string photo = ReadFile(kExampleDir / "picture01.jpg");
+  WriteFile(FDir / "a.jpg", photo);
+  WriteFile(FDir / "text.jpg", "jpeg");
+  WriteFile(FDir / "half.jpg", photo.substr(0, photo.size() / 2));
+  WriteFile(FDir / "bad.png", "\x89PNG\r\n\x1a\nnot really");
+  WriteFile(FDir / "clip.avi", "not a video at all");
+  std::filesystem::create_directory(FDir / "folder.jpg");
   struct TCase {
     std::string Manifest;
     std::string Says;
   };
+  const std::string dir = FDir.Path().string() + "/";
   const TCase cases[] = {
       {"[fixed]\nSeconds = 5\nColour = 3\n", ":3: unknown key \"Colour\""},
       {"\n[[pictures]]\nfile = \"a.jpg\"\nPackedSize = 3\n", ":4: \"PackedSize\" is computed"},
-      {"[[pictures]]\nfile = \"a.jpg\"\n[[pictures]]\nfile = \"gone.jpg\"\n", ":4: cannot read"},
       {"strings = [\"\xE2\x82\xAB\"]\n", ":1: string 0: U+20AB has no Windows-1252 byte"},
+      {"[fixed]\nDisplayOrder = 3\n", ":2: \"DisplayOrder\" = 3: 0 (in turn)"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nMaskIndex = 0\n", ":3: \"MaskIndex\" = 0: the manifest has 0 masks"},
+      {"[[pictures]]\nfile = \"a.jpg\"\n[[pictures]]\nfile = \"gone.jpg\"\n", ":4: " + dir + "gone.jpg: no such file"},
+      {"[[pictures]]\nfile = \"text.jpg\"\n", ":2: " + dir + "text.jpg: JPEG cannot be decoded: Not a JPEG file"},
+      {"[[pictures]]\nfile = \"half.jpg\"\n", ":2: " + dir + "half.jpg: truncated"},
+      {"[[pictures]]\nfile = \"folder.jpg\"\n", ":2: " + dir + "folder.jpg: not a regular file"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".png\"\n", ":2: " + dir + "a.jpg: not a readable PNG file: Not a PNG file"},
+      {"[[pictures]]\nfile = \"clip.avi\"\n", ":2: " + dir + "clip.avi: not an AVI file"},
+      {"[[masks]]\nfile = \"bad.png\"\n", ":2: " + dir + "bad.png: truncated"},
+      {"logo = \"bad.png\"\n", ":1: " + dir + "bad.png: truncated"},
+      {"\nbackground = \"text.jpg\"\n", ":2: " + dir + "text.jpg: JPEG cannot be decoded"},
+      {"preview = \"a.jpg\"\n", ":1: " + dir + "a.jpg: not a bitmap"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Manifest);
@@ -268,13 +289,113 @@ TEST_F(Saverkit, ExtractReportsItemsOutsideTheFile) {
     EXPECT_EQ(file.path().string().find(".partial"), std::string::npos) << file.path();
 }
 
+TEST_F(Saverkit, BuildWarnsOfLegalButSurprisingChoices) {
+  WriteFile(FDir / "a.jpg", ReadFile(kExampleDir / "picture01.jpg"));  // 48 x 36
+  struct TCase {
+    std::string Manifest;
+    std::string Warning;  // empty: no warning
+  };
+  const TCase cases[] = {
+      {"strings = [\"Nothing\"]\n", "warning: the manifest has no [[pictures]]"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nSizeMode = 0\n", "warning: " + Path("a.jpg") + ": a 48 x 36 picture is enlarged 30 times"},
+      {"[fixed]\nStretch = 0\n[[pictures]]\nfile = \"a.jpg\"\n", "enlarged 30 times"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nSizeMode = 4\n", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Manifest);
+    WriteFile(FDir / "manifest.toml", c.Manifest);
+    const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("out.scr"), "--player", Player()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    if (c.Warning.empty())
+      EXPECT_EQ(run.Err, "");
+    else
+      EXPECT_NE(run.Err.find(c.Warning), std::string::npos) << run.Err;
+    EXPECT_TRUE(std::filesystem::exists(FDir / "out.scr"));
+  }
+}
+
+// A w x h JPEG whose left half is red and right half blue, carrying an EXIF orientation tag
+// (none for 0), as a phone writes a photo taken with the phone turned.
+std::string TurnedPhoto(int w, int h, int orientation) {
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      p[0] = x < w / 2 ? 255 : 0;
+      p[2] = x < w / 2 ? 0 : 255;
+    }
+  tjhandle encoder = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(encoder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 95, 0), 0);
+  std::string jpeg(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(encoder);
+  if (orientation == 0) return jpeg;
+  // APP1 "Exif", little-endian TIFF header, IFD0 with the one orientation entry.
+  std::string exif("\xFF\xE1\x00\x22"
+                   "Exif\0\0"
+                   "II\x2A\x00\x08\x00\x00\x00"
+                   "\x01\x00"
+                   "\x12\x01\x03\x00\x01\x00\x00\x00",
+                   28);
+  exif += char(orientation);
+  exif += std::string(7, '\0');  // the value's padding and the next-IFD offset
+  return jpeg.substr(0, 2) + exif + jpeg.substr(2);
+}
+
+TEST_F(Saverkit, PhotosTakenTurnedAreStoredAndShownUpright) {
+  struct TCase {
+    const char* Name;
+    int Width, Height, Orientation;
+    bool Upright;  // the manifest's `upright`
+  };
+  const TCase cases[] = {
+      {"TurnedRightLossless", 64, 32, 6, true},
+      {"TurnedLeftLossless", 64, 32, 8, true},
+      {"TurnedRightReencoded", 60, 30, 6, true},  // edges that are not whole blocks
+      {"UprightOff", 64, 32, 6, false},
+      {"NoOrientation", 64, 32, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(FDir / "photo.jpg", TurnedPhoto(c.Width, c.Height, c.Orientation));
+    WriteFile(FDir / "manifest.toml", std::string("[fixed]\nBackColor1 = 0x00FF00\nBackColor2 = 0x00FF00\n") +
+                                          "[[pictures]]\nfile = \"photo.jpg\"\nSizeMode = 2\n" +
+                                          (c.Upright ? "" : "upright = false\n"));
+    const TRun build = Run({"build", Path("manifest.toml"), "-o", Path("photo.scr"), "--player", Player()});
+    ASSERT_EQ(build.Status, 0) << build.Err;
+    std::filesystem::remove_all(FDir / "frames");
+    const TRun play = Run({"play", Path("photo.scr"), "--out", Path("frames"), "--seconds", "1", "--size", "320x240"});
+    ASSERT_EQ(play.Status, 0) << play.Err;
+    const TBitmap32 frame = LoadPng(Path("frames/frame-0001.png"));
+    // The picture at its own size, centred on the green background.
+    const bool turned = c.Upright && (c.Orientation == 6 || c.Orientation == 8);
+    const int w = turned ? c.Height : c.Width, h = turned ? c.Width : c.Height;
+    const int left = (320 - w) / 2, top = (240 - h) / 2;
+    const auto red = [](TColor32 p) { return ((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 60; };
+    const auto blue = [](TColor32 p) { return (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60; };
+    const auto green = [](TColor32 p) { return ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60; };
+    EXPECT_TRUE(green(frame.Pixel(left - 1, top + h / 2))) << "the picture is wider than it should be";
+    EXPECT_TRUE(green(frame.Pixel(left + w / 2, top - 1))) << "the picture is taller than it should be";
+    const TColor32 first = turned ? frame.Pixel(left + w / 2, top + h / 4) : frame.Pixel(left + w / 4, top + h / 2);
+    const TColor32 second = turned ? frame.Pixel(left + w / 2, top + 3 * h / 4) : frame.Pixel(left + 3 * w / 4, top + h / 2);
+    if (turned && c.Orientation == 8) {
+      EXPECT_TRUE(blue(first) && red(second)) << "turned left, the red half ends at the bottom";
+    } else {
+      EXPECT_TRUE(red(first) && blue(second));
+    }
+  }
+}
+
 TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {
-  WriteFile(FDir / "big.avi", std::string(20 << 20, 'v'));
+  WriteFile(FDir / "big.avi", "RIFF\xF8\xFF\x3F\x01" "AVI " + std::string(20 << 20, 'v'));
   WriteFile(FDir / "manifest.toml", "[[pictures]]\nfile = \"big.avi\"\npacked = false\n");
   const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("big.scr"), "--player", Player()});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Err.find("100%"), std::string::npos) << run.Err;
-  WriteFile(FDir / "small.toml", "[[pictures]]\nfile = \"manifest.toml\"\n");
+  WriteFile(FDir / "small.jpg", ReadFile(kExampleDir / "picture01.jpg"));
+  WriteFile(FDir / "small.toml", "[[pictures]]\nfile = \"small.jpg\"\nSizeMode = 4\n");
   const TRun small = Run({"build", Path("small.toml"), "-o", Path("small.scr"), "--player", Player()});
   EXPECT_EQ(small.Err, "");
 }

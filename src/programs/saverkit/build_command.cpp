@@ -6,7 +6,10 @@
 
 #include "package/manifest.h"
 #include "package/package_writer.h"
+#include "programs/saverkit/build_staging.h"
+#include "programs/saverkit/content_checks.h"
 #include "programs/saverkit/saverkit_commands.h"
+#include "transitions/effect_table.h"
 
 namespace saver {
 namespace {
@@ -68,10 +71,14 @@ int RunBuild(const std::vector<std::string>& args) {
 
   TBuildResult result;
   try {
-    const TManifest manifest = LoadManifest(manifestPath);
+    const TManifest manifest = LoadManifest(manifestPath, EffectByName);
+    for (const std::string& warning : CheckContent(manifest))
+      std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     const std::filesystem::path player = playerPath.empty() ? DefaultPlayer() : std::filesystem::path(playerPath);
+    TBuildStaging staging;
+    const TManifest staged = staging.Prepare(manifest);
     TProgressLine progress("building " + outPath);
-    result = BuildSaver(manifest, player, outPath, std::ref(progress));
+    result = BuildSaver(staged, player, outPath, std::ref(progress));
   } catch (const TManifestError& error) {
     const std::string line = error.Line > 0 ? std::to_string(error.Line) + ":" : "";
     std::fprintf(stderr, "saverkit build: %s:%s %s\n", manifestPath.c_str(), line.c_str(), error.what());
@@ -93,7 +100,10 @@ extern const TCommand kBuildCommand = {
     "extensions are computed), `strings` for the 18 texts (text 16 may be a list of effect\n"
     "numbers), [[pictures]], [[masks]], [[sounds]] and [[music]] entries with `file`, `packed`\n"
     "and their fields, and flash, preview, banner, exit_banner, logo and background as paths.\n"
-    "Paths are relative to the manifest; texts are stored in Windows-1252.\n"
+    "Paths are relative to the manifest; texts are stored in Windows-1252. Every file is decoded\n"
+    "first: a file the player could not show is an error and nothing is written. JPEG photos are\n"
+    "stored upright by their EXIF orientation (`upright = false` keeps one as it is), and without a\n"
+    "preview one is made from the first picture. docs/manifest.md describes every key.\n"
     "A player that already carries a package has it replaced. The player defaults to the\n"
     "`saver` built beside saverkit. OUT is written completely or not at all.\n",
     &RunBuild,

@@ -1,0 +1,127 @@
+#include "programs/saverkit/content_checks.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "package/display_values.h"
+#include "pictures/picture_reader.h"
+#include "slideshow/item_kind.h"
+
+namespace saver {
+namespace {
+
+// The screen the enlargement warning measures against: a common full-HD display.
+constexpr int32_t kTypicalScreenW = 1920, kTypicalScreenH = 1080;
+constexpr double kEnlargementWarning = 4.0;
+
+// Why the file cannot be read at all, or "" when it can.
+std::string Unreadable(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  return "";
+}
+
+[[noreturn]] void Refuse(const TManifestFile& file, const std::string& why) {
+  throw TManifestError(file.Line, file.Path.string() + ": " + why);
+}
+
+// The reader's message without the path it repeats; a file that ends before its data does is
+// "truncated", whichever library noticed it.
+std::string Reason(const TManifestFile& file, const std::string& message) {
+  for (const char* early : {"Premature end", "ends early", "Read Error", "truncated", "unexpected end"})
+    if (message.find(early) != std::string::npos) return "truncated";
+  std::string reason = message;
+  const std::string path = file.Path.string();
+  for (size_t at; (at = reason.find(": " + path)) != std::string::npos;) reason.erase(at, path.size() + 2);
+  for (size_t at; (at = reason.find(path)) != std::string::npos;) reason.erase(at, path.size());
+  return reason;
+}
+
+TBitmap32 Decode(const TManifestFile& file, const std::string& ext) {
+  if (std::string why = Unreadable(file.Path); !why.empty()) Refuse(file, why);
+  try {
+    return LoadPictureAs(file.Path.string(), ext);
+  } catch (const TPictureError& error) {
+    Refuse(file, Reason(file, error.what()));
+  }
+}
+
+std::string FirstBytes(const std::filesystem::path& path, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), std::streamsize(count));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
+}
+
+// A video or Flash item goes to a media player: only its header is checked here.
+void CheckMediaHeader(const TManifestFile& file, const std::string& ext) {
+  if (std::string why = Unreadable(file.Path); !why.empty()) Refuse(file, why);
+  const std::string head = FirstBytes(file.Path, 12);
+  const std::string kind = UpperExtension(ext);
+  bool ok = false;
+  std::string expected;
+  if (kind == ".AVI") {
+    ok = head.size() == 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "AVI ") == 0;
+    expected = "an AVI file";
+  } else if (kind == ".ASF" || kind == ".WMV") {
+    ok = head.compare(0, 4, "\x30\x26\xB2\x75") == 0;
+    expected = "an ASF (Windows Media) file";
+  } else if (kind == ".MPG" || kind == ".MPEG") {
+    ok = head.compare(0, 4, std::string("\0\0\1\xBA", 4)) == 0 || head.compare(0, 4, std::string("\0\0\1\xB3", 4)) == 0;
+    expected = "an MPEG file";
+  } else if (kind == ".SWF") {
+    ok = head.compare(0, 3, "FWS") == 0 || head.compare(0, 3, "CWS") == 0 || head.compare(0, 3, "ZWS") == 0;
+    expected = "a Flash movie";
+  } else {  // .FLA: a compound document or, in later versions, a zip archive
+    ok = head.compare(0, 4, "\xD0\xCF\x11\xE0") == 0 || head.compare(0, 2, "PK") == 0;
+    expected = "a Flash document";
+  }
+  if (!ok) Refuse(file, head.size() < 4 ? "truncated" : "not " + expected);
+}
+
+std::string ExtensionOf(const TManifestFile& file) { return file.Path.extension().string(); }
+
+}  // namespace
+
+std::vector<std::string> CheckContent(const TManifest& manifest) {
+  std::vector<std::string> warnings;
+  for (const TManifestPicture& picture : manifest.Pictures) {
+    const std::string& ext = picture.Entry.Ext;
+    if (IsVideoExt(ext) || IsFlashExt(ext)) {
+      CheckMediaHeader(picture.File, ext);
+      continue;
+    }
+    const TBitmap32 bitmap = Decode(picture.File, ext);
+    const int32_t mode = picture.Entry.SizeMode == kSizeModeFromSetting ? int32_t(manifest.Fixed.Stretch)
+                                                                         : picture.Entry.SizeMode;
+    if (mode == int32_t(TSizeMode::Fit) && bitmap.Width() > 0 && bitmap.Height() > 0) {
+      const double scale = std::min(double(kTypicalScreenW) / bitmap.Width(), double(kTypicalScreenH) / bitmap.Height());
+      if (scale > kEnlargementWarning)
+        warnings.push_back(picture.File.Path.string() + ": a " + std::to_string(bitmap.Width()) + " x " +
+                           std::to_string(bitmap.Height()) + " picture is enlarged " +
+                           std::to_string(int(std::floor(scale))) + " times to fit a " +
+                           std::to_string(kTypicalScreenW) + " x " + std::to_string(kTypicalScreenH) +
+                           " screen (size mode 0); size mode 4 shows it no larger than it is");
+    }
+  }
+  for (const TManifestMask& mask : manifest.Masks)
+    Decode(mask.File, mask.Entry.MaskFormat == 0 ? ".bmp" : mask.Entry.MaskFormat == 1 ? ".png" : ".gif");
+  // The single pictures: the player reads the logo, background and exit banner by their file
+  // extensions, the preview and the configuration banner as bitmaps.
+  for (const TManifestFile* file : {&manifest.Logo, &manifest.Background, &manifest.ExitBanner})
+    if (!file->Path.empty()) Decode(*file, ExtensionOf(*file));
+  for (const TManifestFile* file : {&manifest.Preview, &manifest.Banner})
+    if (!file->Path.empty()) Decode(*file, ".bmp");
+  if (manifest.Pictures.empty())
+    warnings.push_back("the manifest has no [[pictures]]: the saver shows its background only");
+  return warnings;
+}
+
+}  // namespace saver

@@ -1,0 +1,17 @@
+#pragma once
+// What `saverkit build` checks in the files a manifest names before it writes anything: every
+// picture, mask, logo, background, banner and preview is decoded with the player's own readers,
+// and items the player hands to a media player have their header checked. A saver built from
+// files that pass shows what its author gave it.
+#include <string>
+#include <vector>
+
+#include "package/manifest.h"
+
+namespace saver {
+
+// Throws TManifestError (the file's line; the message names the file and why it fails). Returns
+// the warnings: choices that are legal but likely not what the author meant.
+std::vector<std::string> CheckContent(const TManifest& manifest);
+
+}  // namespace saver
