@@ -46,7 +46,12 @@ struct TTextExtent {
 constexpr int32_t kScreenDpi = 96;
 constexpr int32_t kPointsPerInch = 72;
 
+// The height a font of size 0 gets: as with the system's font height of 0, the font's default
+// size rather than nothing (12 points).
+constexpr int32_t kDefaultFontPixels = 16;
+
 constexpr int32_t PointsToPixels(int32_t points) {
+  if (points == 0) return kDefaultFontPixels;
   const int64_t magnitude = points < 0 ? -int64_t(points) : int64_t(points);
   const int64_t pixels = (magnitude * kScreenDpi + kPointsPerInch / 2) / kPointsPerInch;
   return pixels < 1 ? 1 : int32_t(pixels);

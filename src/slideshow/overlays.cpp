@@ -1,4 +1,5 @@
 // Mask and logo overlays, and the item captions.
+#include <algorithm>
 #include <cstdio>
 
 #include "draw/bitmap_helpers.h"
@@ -84,6 +85,10 @@ void TSlideshow::DrawOverlayText(TBitmap32& target, const std::string& text, TCo
                                 bool transparent, bool multiLine, bool shadow) {
   TFontEngine* fonts = FPlatform.Fonts;
   if (!fonts) return;
+  // Letters taller than the frame show nothing more than frame-high ones do, and cost the square
+  // of their size to draw: the size is kept to the frame's height.
+  const int32_t frameHigh = std::max(1, target.Height() * kPointsPerInch / kScreenDpi);
+  if (PointsToPixels(size) > target.Height()) size = frameHigh;
   TFontSpec font{fontName.empty() ? kDefaultCaptionFont : fontName, size, uint8_t(style & 0x0F)};
   TTextExtent extent = fonts->TextExtent(font, text);
   int32_t lineStep = fonts->LineHeight(font);

@@ -57,7 +57,7 @@ TEST(PointsToPixelsTest, NinetySixDotsPerInchRoundedToNearest) {
     int32_t Pixels;
   };
   for (TCase c : {TCase{1, 1}, TCase{2, 3}, TCase{8, 11}, TCase{9, 12}, TCase{10, 13},
-                  TCase{12, 16}, TCase{-12, 16}, TCase{0, 1}, TCase{72, 96}}) {
+                  TCase{12, 16}, TCase{-12, 16}, TCase{0, 16}, TCase{72, 96}}) {
     EXPECT_EQ(PointsToPixels(c.Points), c.Pixels) << c.Points;
   }
 }

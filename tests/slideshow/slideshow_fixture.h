@@ -109,6 +109,7 @@ class SlideshowFixture : public ::testing::Test {
     BuildSaver(manifest, player, program);
     THeadlessOptions options;
     options.Monitors = monitors;
+    options.Fonts = fonts;
     options.WorkFolder = (dir / "work").string();
     platform = std::make_unique<THeadlessPlatform>(options);
     platform->Services().Settings = &store;
@@ -141,6 +142,7 @@ class SlideshowFixture : public ::testing::Test {
   TMemorySettingsStore store;
   TRandom random{11};
   std::vector<TRect> monitors{TRect{0, 0, 160, 120}};
+  bool fonts = false;  // captions need the font engine
   std::unique_ptr<THeadlessPlatform> platform;
   std::unique_ptr<TSSWindow> window;
 };

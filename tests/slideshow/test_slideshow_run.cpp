@@ -273,6 +273,58 @@ TEST_F(RunTest, ALoopingGifAnimatesWithEachFramesDelay) {
   EXPECT_EQ(changes, expected);
 }
 
+// Where a caption's letters are: the box around the white pixels of the frame, and whether dark
+// shadow pixels sit below and right of them.
+struct TInk {
+  TRect Box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  bool Shadow = false;
+  bool Empty() const { return Box.Left > Box.Right; }
+};
+TInk FindInk(const TBitmap32& frame) {
+  TInk ink;
+  const auto white = [](TColor32 p) { return (p & 0xFFFFFF) == 0xFFFFFF; };
+  for (int32_t y = 0; y < frame.Height(); ++y)
+    for (int32_t x = 0; x < frame.Width(); ++x) {
+      if (!white(frame.Pixel(x, y))) continue;
+      ink.Box = TRect{std::min(ink.Box.Left, x), std::min(ink.Box.Top, y), std::max(ink.Box.Right, x + 1),
+                      std::max(ink.Box.Bottom, y + 1)};
+      if (x + 1 < frame.Width() && y + 1 < frame.Height() && (frame.Pixel(x + 1, y + 1) & 0xFFFFFF) < 0x404040)
+        ink.Shadow = true;
+    }
+  return ink;
+}
+
+TEST_F(RunTest, ACaptionGivenOnlyItsTextIsReadableAndSizeZeroIsTheDefaultHeight) {
+  struct TCase {
+    const char* Name;
+    int32_t Size;  // -1: the manifest's default
+    int32_t MinHeight, MaxHeight;
+  };
+  for (const TCase& c : {TCase{"Defaults", -1, 20, 40}, TCase{"SizeZero", 0, 8, 16},
+                         TCase{"LargerThanTheScreen", 20000, 120, 240}}) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    monitors = {TRect{0, 0, 320, 240}};
+    fonts = true;
+    AddPictures(1);
+    manifest.Pictures[0].Entry.CaptionText = "Hello";
+    if (c.Size >= 0) manifest.Pictures[0].Entry.CaptionSize = c.Size;
+    Start();
+    const TInk ink = FindInk(platform->Windows.Main().Surface().Canvas());
+    ASSERT_FALSE(ink.Empty()) << "no caption";
+    EXPECT_GE(ink.Box.Height(), c.MinHeight);
+    EXPECT_LE(ink.Box.Height(), c.MaxHeight);
+    if (c.Size == -1) {
+      // White letters with a shadow, centred, clear of the bottom edge by the margin.
+      EXPECT_TRUE(ink.Shadow);
+      EXPECT_LE(std::abs(ink.Box.Left - (320 - ink.Box.Right)), 4);
+      EXPECT_LE(ink.Box.Bottom, 240 - 32);
+      EXPECT_GE(ink.Box.Bottom, 240 - 32 - 12);
+    }
+  }
+}
+
 TEST_F(RunTest, TheLogoSitsAtItsAnchor) {
   AddPictures(1);
   fs::path logo = dir / "logo.png";

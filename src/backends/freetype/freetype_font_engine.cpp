@@ -106,16 +106,21 @@ class TFreeTypeFontEngine final : public TFontEngine {
     const FT_Int32 loadFlags = antiAliased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
     const FT_Render_Mode renderMode = antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
 
+    // Only glyphs that can reach the area are rendered: a glyph's ink stays within its line and
+    // within one em of its pen position, so the cost follows the area, not the text.
+    const int32_t lineHeight = m.Ascent + m.Descent;
     int32_t top = y;
     for (std::string_view line : SplitTextLines(text)) {
       const int32_t baseline = top + m.Ascent;
+      const bool lineVisible = top - ppem < area.Bottom && top + lineHeight + ppem > area.Top;
       int32_t penX = x;
       for (unsigned char c : line) {
         const char32_t cp = Windows1252ToUnicode(c);
         if (IsControl(cp)) continue;
         const FT_UInt glyph = FT_Get_Char_Index(face.Face, cp);
         const int32_t advance = Advance(face, ppem, glyph);
-        if (LoadGlyph(face, ppem, glyph, loadFlags) &&
+        const bool glyphVisible = lineVisible && penX - ppem < area.Right && penX + advance + ppem > area.Left;
+        if (glyphVisible && LoadGlyph(face, ppem, glyph, loadFlags) &&
             FT_Render_Glyph(face.Face->glyph, renderMode) == 0) {
           const FT_GlyphSlot slot = face.Face->glyph;
           BlitGlyph(target, area, slot->bitmap, penX + slot->bitmap_left,
@@ -129,7 +134,7 @@ class TFreeTypeFontEngine final : public TFontEngine {
       if (font.Style & kFontStrikeOut) {
         FillRows(target, area, x, penX, baseline + m.StrikeTop, m.StrikeThickness, colour);
       }
-      top += m.Ascent + m.Descent;
+      top += lineHeight;
     }
   }
 
