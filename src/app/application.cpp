@@ -25,7 +25,7 @@ int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSav
     }
   }
   platform.Loop->Run();
-  return 0;
+  return window.ExitStatus();
 }
 
 }  // namespace saver

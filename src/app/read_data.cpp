@@ -1,4 +1,5 @@
 // ReadData: the package and the settings, read in the order of start-up.
+#include <cstdio>
 #include <exception>
 
 #include "app/ss_window.h"
@@ -97,9 +98,9 @@ bool TSSWindow::ReadData(bool configuration) {
       State.CurrentMelody = 0;
     }
     reader.Close();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // A corrupt package, an unreadable file, a settings value of the wrong type, no memory.
-    ReadFailed();
+    ReadFailed(error.what());
     return false;
   }
 
@@ -113,7 +114,11 @@ bool TSSWindow::ReadData(bool configuration) {
   return true;
 }
 
-void TSSWindow::ReadFailed() {
+void TSSWindow::ReadFailed(const std::string& reason) {
+  // The user sees the message box; whoever started the program from a shell or a script also
+  // gets the specific reason and a failure status.
+  std::fprintf(stderr, "%s: %s\n", FStart.InvokedName.c_str(), reason.c_str());
+  FExitStatus = 1;
   SetCursorShown(true);
   FPlatform.Dialogs->MessageBox(std::string(kPackageMessage), State.ApplicationTitle,
                                 TMessageIcon::Error);

@@ -78,7 +78,7 @@ void TScreenSaver::ActivatePreview() {
   if (PreviewWindow) {
     // On Windows the application's owner window is hidden here too; other platforms have none.
     if (std::optional<uint64_t> parent = HandleArgument(FArgs))
-      FPlatform.Windows->MainWindow().ShapePreview(*parent, 152, 112);
+      FPreviewHostMissing = !FPlatform.Windows->MainWindow().ShapePreview(*parent, 152, 112);
   }
   Raise(OnPreviewActive);
 }

@@ -76,6 +76,8 @@ class TScreenSaver {
   // The letter of the dispatched mode; empty until ActivateFromCommandLine ran (so a presentation,
   // which enters full screen directly, never asks for a password).
   const std::string& Letter() const { return FLetter; }
+  // The preview's host window was named but could not be used (it does not exist).
+  bool PreviewHostMissing() const { return FPreviewHostMissing; }
 
  private:
   void Raise(const TEvent& event) {
@@ -85,6 +87,7 @@ class TScreenSaver {
   std::vector<std::string> FArgs;
   std::string FLetter;
   bool FProcReplaced = false;
+  bool FPreviewHostMissing = false;
   bool FCursorHidden = false;
 };
 

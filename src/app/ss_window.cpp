@@ -73,8 +73,11 @@ void TSSWindow::FormCreate() {
   FScreenSaver = std::make_unique<TScreenSaver>(FPlatform, FStart.Args);
   TScreenSaver& ss = *FScreenSaver;
   ss.AutoEnable = false;
-  ss.ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
-  ss.ConfigurationBoxPanel = &CfgBox;
+  // The configuration panel where the platform has one; otherwise configuration mode shows the
+  // one-line notice and ends, writing nothing.
+  const bool havePanel = bool(Hooks.ShowConfigPanel);
+  ss.ConfigurationBoxStyle = havePanel ? TConfigBoxStyle::cbsPanel : TConfigBoxStyle::cbsMessageDlg;
+  ss.ConfigurationBoxPanel = havePanel ? &CfgBox : nullptr;
   ss.ApplicationTitle = &State.ApplicationTitle;
   ss.OnMainSaverActive = [this](TScreenSaver& s) { ScreenSaverMainSaverActive(s); };
   ss.OnPreviewActive = [this](TScreenSaver& s) { ScreenSaverPreviewActive(s); };
@@ -149,6 +152,14 @@ void TSSWindow::FormHide() {
 void TSSWindow::ScreenSaverMainSaverActive(TScreenSaver&) { State.SaverRunning = true; }
 
 void TSSWindow::ScreenSaverPreviewActive(TScreenSaver& ss) {
+  if (ss.PreviewHostMissing()) {
+    // A preview whose window is gone has nowhere to draw and nothing would ever end it.
+    std::fprintf(stderr, "%s: no window %s to draw the preview in\n", FStart.InvokedName.c_str(),
+                 FStart.Args.size() > 1 ? FStart.Args[1].c_str() : "");
+    FExitStatus = 1;
+    FPlatform.Loop->Terminate();
+    return;
+  }
   State.PreviewMode = true;
   ScreenSaverMainSaverActive(ss);
 }

@@ -75,6 +75,8 @@ class TSSWindow {
   TTimer tmrPreviewTrans;
   bool CursorShown = false;  // the cursor starts hidden as far as SetCursorShown knows
   bool Closed() const { return FClosed; }
+  // What the program returns: 1 when the package could not be read, else 0.
+  int ExitStatus() const { return FExitStatus; }
 
   // The one transition engine of the run: the show's transitions and the panel's preview.
   TTransEngine Engine;
@@ -90,7 +92,7 @@ class TSSWindow {
  private:
   void CreateShow(TShowMode mode);
   void ApplyPackageDefaults();
-  void ReadFailed();
+  void ReadFailed(const std::string& reason);
   // Ends what runs on the surfaces (the show's timers, a transition) before any of them goes.
   void StopDrawing();
   TPlatform& FPlatform;
@@ -98,6 +100,7 @@ class TSSWindow {
   TRandom& FRandom;
   std::unique_ptr<TScreenSaver> FScreenSaver;
   bool FClosed = false;
+  int FExitStatus = 0;
   bool FClosedByHost = false;
   bool FHookInstalled = false;
 };

@@ -1,9 +1,12 @@
 #include "package/package_reader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <utility>
+
+#include "package/file_reasons.h"
 
 namespace saver {
 
@@ -73,11 +76,12 @@ std::string ReadPackageString(std::istream& file, int64_t limit) {
 }
 
 TPackageReader::TPackageReader(std::string path) : FPath(std::move(path)) {
+  errno = 0;
   FFile.open(FPath, std::ios::binary | std::ios::in);
-  if (!FFile) throw TPackageError("cannot open " + FPath);
+  if (!FFile || !std::filesystem::is_regular_file(FPath)) throw TPackageError(FileFailure("cannot open", FPath));
   FFile.seekg(0, std::ios::end);
   FFileSize = static_cast<int64_t>(FFile.tellg());
-  if (FFileSize < 0) throw TPackageError("cannot read " + FPath);
+  if (FFileSize < 0) throw TPackageError(FileFailure("cannot read", FPath));
 }
 
 void TPackageReader::Seek(int64_t position) {
@@ -99,12 +103,12 @@ bool TPackageReader::HasMagic() {
 }
 
 const TSCFixedSizeInfo& TPackageReader::ReadTail() {
-  if (FFileSize < kPackageTailSize) throw TPackageError("the file is too small to hold a package");
+  if (FFileSize < kPackageTailSize) throw TPackageError("no package at the end of " + FPath + " (too small to hold one)");
   std::array<uint8_t, kPackageTailSize> tail;
   Seek(FFileSize - kPackageTailSize);
   ReadExactly(tail.data(), tail.size());
   if (std::memcmp(tail.data() + kFixedSizeInfoSize, kPackageMagic.data(), kPackageMagicSize) != 0)
-    throw TPackageError("the file carries no package (magic missing)");
+    throw TPackageError("no package at the end of " + FPath);
   FFixed = DecodeFixedSizeInfo(tail);
   CheckFixedSizeInfo(FFixed, FFileSize);
   FStart = FFileSize - FFixed.PackageSize;

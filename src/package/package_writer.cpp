@@ -2,12 +2,15 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "package/file_reasons.h"
 #include "package/package_reader.h"
 
 namespace saver {
@@ -18,9 +21,11 @@ constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
 
 class TOutput {
  public:
-  explicit TOutput(const std::filesystem::path& path) : FPath(path) {
+  // Writes `path`; messages name `shownAs`, the file the user asked for.
+  TOutput(const std::filesystem::path& path, const std::filesystem::path& shownAs) : FPath(shownAs) {
+    errno = 0;
     FFile.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!FFile) throw TBuildError("cannot create " + FPath.string());
+    if (!FFile) throw TBuildError("cannot create " + FPath.string() + ": " + std::strerror(errno ? errno : EIO));
   }
   void Write(const void* data, size_t count) {
     if (!FFile.write(static_cast<const char*>(data), std::streamsize(count))) Fail();
@@ -39,7 +44,9 @@ class TOutput {
   }
 
  private:
-  [[noreturn]] void Fail() { throw TBuildError("cannot write " + FPath.string()); }
+  [[noreturn]] void Fail() {
+    throw TBuildError("cannot write " + FPath.string() + ": " + std::strerror(errno ? errno : EIO));
+  }
   std::filesystem::path FPath;
   std::ofstream FFile;
   int64_t FPosition = 0;
@@ -59,8 +66,9 @@ class TPackageBuilder {
       : FOut(out), FProgress(progress), FTotal(total), FBuffer(kCopyChunkSize), FPacked(kCopyChunkSize) {}
 
   void CopyPlayer(const std::filesystem::path& player, int64_t length) {
+    errno = 0;
     std::ifstream in(player, std::ios::binary);
-    if (!in) throw TBuildError("cannot read the player " + player.string());
+    if (!in) throw TBuildError(FileFailure("cannot read the player", player));
     for (int64_t left = length; left > 0;) {
       const auto want = std::streamsize(std::min<int64_t>(left, int64_t(FBuffer.size())));
       if (!in.read(FBuffer.data(), want)) throw TBuildError("cannot read the player " + player.string());
@@ -72,8 +80,9 @@ class TPackageBuilder {
 
   // Adds one file, stored or packed. Returns its size and the number of bytes written for it.
   std::pair<int32_t, int32_t> AddFile(const TManifestFile& file, bool packed) {
+    errno = 0;
     std::ifstream in(file.Path, std::ios::binary);
-    if (!in) throw TManifestError(file.Line, "cannot read " + file.Path.string());
+    if (!in) throw TManifestError(file.Line, FileFailure("cannot read", file.Path));
     const int64_t before = FOut.Position();
     int64_t size = 0;
     TDeflater deflater;
@@ -249,15 +258,18 @@ TBuildResult BuildSaver(const TManifest& manifest, const std::filesystem::path& 
   const int64_t playerLength = PlayerLength(player);
   const std::filesystem::path temp = TemporaryNameBeside(out);
   try {
-    TOutput output(temp);
+    TOutput output(temp, out);
     TBuildResult result = WriteSaver(manifest, player, playerLength, output, progress);
     output.Close();
     namespace fs = std::filesystem;
+    std::error_code error;
     fs::permissions(temp,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                         fs::perms::others_exec,
-                    fs::perm_options::replace);
-    fs::rename(temp, out);
+                    fs::perm_options::replace, error);
+    if (!error) fs::rename(temp, out, error);
+    // The temporary name is ours: the message names the file the user asked for.
+    if (error) throw TBuildError("cannot write " + out.string() + ": " + error.message());
     return result;
   } catch (...) {
     std::error_code ignored;

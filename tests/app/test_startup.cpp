@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/application.h"
+#include "app/program_info.h"
 #include "app/screen_saver.h"
 #include "backends/headless/headless_platform.h"
 #include "package/item_access.h"
@@ -101,10 +102,11 @@ TEST_F(StartupTest, FullScreenReadsThePackageAndShapesTheWindow) {
 }
 
 TEST_F(StartupTest, AFileWithoutAPackageStopsWithThePackageMessage) {
+  hooks.ShowConfigPanel = [] {};  // configuration reads the package for its panel
   for (std::vector<std::string> args : {std::vector<std::string>{"/s"}, {"/c"}, {}}) {
     bool slideshow = false;
     hooks.StartMusic = [&] { slideshow = true; };
-    Run(player, args);
+    EXPECT_EQ(Run(player, args), 1);
     ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
     EXPECT_EQ(platform->Dialogs.Shown[0].Text, std::string(kPackageMessage));
     EXPECT_EQ(platform->Dialogs.Shown[0].Caption, "Screen Saver");
@@ -204,6 +206,29 @@ TEST_F(StartupTest, PreviewParentsIntoTheHostAndReadsNoSettings) {
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
 }
 
+TEST_F(StartupTest, APreviewWhoseWindowIsGoneEndsAtOnceWithAFailure) {
+  fs::path program = Build();
+  THeadlessOptions options;
+  options.WorkFolder = (dir / "work").string();
+  platform = std::make_unique<THeadlessPlatform>(options);
+  platform->Windows.Main().PreviewHostValid = false;
+  TRandom random(42);
+  TSSWindow window(platform->Services(), TStartInfo{program.string(), "saver.scr", {"/p", "4660"}}, random, hooks);
+  window.FormCreate();
+  EXPECT_TRUE(platform->Loop.Terminated());
+  EXPECT_EQ(window.ExitStatus(), 1);
+  EXPECT_NE(platform->Windows.Main().Shape(), TWindowShape::Preview);
+}
+
+TEST(InformationRequestTest, HelpAndVersionComeBeforeTheModeLetter) {
+  EXPECT_NE(InformationRequest({"--help"}).value_or("").find("/p ID"), std::string::npos);
+  EXPECT_NE(InformationRequest({"-h"}), std::nullopt);
+  EXPECT_EQ(InformationRequest({"--version"}), std::string("saver ") + kProgramVersion + "\n");
+  // Everything else keeps its meaning, unknown letters included.
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"/x"}, {"/c"}, {"/s", "--help"}, {"help"}})
+    EXPECT_EQ(InformationRequest(args), std::nullopt);
+}
+
 TEST_F(StartupTest, PreviewWithTheHandleInTheSameArgumentIsNotParented) {
   Run(Build(), {"/p:1234"});
   EXPECT_NE(platform->Windows.Main().Shape(), TWindowShape::Preview);
@@ -222,6 +247,17 @@ TEST_F(StartupTest, ConfigurationFormsAndOtherLettersOpenThePanel) {
   }
 }
 
+TEST_F(StartupTest, WithoutAPanelConfigurationShowsTheNoticeAndWritesNothing) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"/c"}, {}, {"/x"}}) {
+    EXPECT_EQ(Run(Build(), args), 0);
+    ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(platform->Dialogs.Shown[0].Text, "This screen saver has no options that you can set.");
+    EXPECT_EQ(platform->Dialogs.Shown[0].Icon, TMessageIcon::Information);
+    EXPECT_TRUE(platform->Loop.Terminated());
+    EXPECT_FALSE(store.KeyExists(SettingsKeyPath("My Screen Saver")));
+  }
+}
+
 TEST_F(StartupTest, ClosingTheConfigurationWritesAllSixteenValues) {
   THeadlessOptions options;
   options.WorkFolder = (dir / "work").string();
@@ -229,7 +265,9 @@ TEST_F(StartupTest, ClosingTheConfigurationWritesAllSixteenValues) {
   TRandom random(3);
   fs::path program = Build();
   {
-    TSSWindow window(p.Services(), TStartInfo{program.string(), "saver.scr", {"/c"}}, random);
+    TSaverHooks panel;
+    panel.ShowConfigPanel = [] {};
+    TSSWindow window(p.Services(), TStartInfo{program.string(), "saver.scr", {"/c"}}, random, panel);
     window.FormCreate();
     EXPECT_FALSE(p.Settings.KeyExists(SettingsKeyPath("My Screen Saver")));
     p.Windows.Main().Close();

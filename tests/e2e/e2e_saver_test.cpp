@@ -324,6 +324,28 @@ INSTANTIATE_TEST_SUITE_P(Launches, ScreenLocker,
                                            TLockerLaunch{"Root", false, true, false, SIGTERM}),
                          [](const ::testing::TestParamInfo<TLockerLaunch>& launch) { return launch.param.Name; });
 
+TEST_F(SaverOnXvfb, ADamagedSaverShowsThePackageMessageAndFails) {
+  BuildSaver(Home(), Manifest(), Saver());
+  // Without its last bytes the package's closing record is gone.
+  std::filesystem::resize_file(Saver(), std::filesystem::file_size(Saver()) - 10);
+  TChild saver = Start({"/s"});
+  // The message box: a light window in the middle of the screen until it is answered.
+  ASSERT_TRUE(WaitForColour(kScreenW / 2, kScreenH / 2, 0xFFF0F0F0u, 10s)) << "no message on screen";
+  EXPECT_FALSE(saver.WaitFor(500ms)) << "the message did not wait for an answer";
+  Xdotool({"key", "Return"});
+  const std::optional<int> status = saver.WaitFor(2000ms);
+  ASSERT_TRUE(status) << "the saver still runs after the message was answered";
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(SaverOnXvfb, APreviewForAWindowThatDoesNotExistEndsAtOnce) {
+  BuildSaver(Home(), Manifest(), Saver());
+  TChild saver = Start({"/p", "0x7ffffff0"});
+  const std::optional<int> status = saver.WaitFor(1000ms);
+  ASSERT_TRUE(status) << "the preview still waits a second later";
+  EXPECT_EQ(*status, 1);
+}
+
 TEST_F(SaverOnXvfb, WithoutADisplayTheSaverSaysSoAndFails) {
   BuildSaver(Home(), Manifest(), Saver());
   TEnvironment env = Env();

@@ -65,12 +65,30 @@ TEST_F(PrivateWorkFolder, FallsBackToAPerUserFolderInTheTemporaryFolder) {
   const std::string tmp = MakeFolder("tmp", 01777);
   setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
-  const std::string path = CreatePrivateWorkFolder()->Path();
+  auto folder = CreatePrivateWorkFolder();
+  const std::string path = folder->Path();
   EXPECT_EQ(path, tmp + "/saver-" + std::to_string(geteuid()) + "/");
   EXPECT_EQ(ModeOf(path) & 0777, 0700u);
 
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(CreatePrivateWorkFolder()->Path(), path);
+}
+
+TEST_F(PrivateWorkFolder, GoesAtTheEndOfTheRunWhenEmptyAndStaysWithFilesInIt) {
+  const std::string runtime = MakeFolder("runtime", 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::string path;
+  {
+    auto folder = CreatePrivateWorkFolder();
+    path = folder->Path();
+    ASSERT_TRUE(std::filesystem::is_directory(path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  {
+    auto folder = CreatePrivateWorkFolder();
+    test::WriteFile(folder->Path() + "SSLG.png", "kept for the next run");
+  }
+  EXPECT_TRUE(std::filesystem::exists(path + "SSLG.png"));
 }
 
 // A name planted in the shared temporary folder is never used; a fresh private folder is, and

@@ -229,18 +229,32 @@ TEST_F(Saverkit, InspectJsonKeepsEveryByte) {
   EXPECT_EQ(CodePoints(json["sounds"][0]["Ext"]), (std::vector<uint32_t>{0x7F, 0x90, '"', '\\'}));
 }
 
-TEST_F(Saverkit, InspectWithoutASoundPackageShowsThePackageMessage) {
+TEST_F(Saverkit, AFileWithoutASoundPackageIsReportedByTheReasonAlone) {
   WriteFile(FDir / "plain", RandomBytes(5000, 3));
+  WriteFile(FDir / "tiny", "abc");
+  std::filesystem::create_directory(FDir / "folder");
   const std::string saver = BuildExample();
   test::PatchFixed(saver, [](TSCFixedSizeInfo& f) { f.PictureCount = -1; });
-  for (const std::string& file : {Path("plain"), saver, Path("missing")}) {
-    SCOPED_TRACE(file);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"inspect", file}, {"inspect", file, "--json"}, {"extract", file, Path("x")}}) {
+  struct TCase {
+    std::string File;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {Path("plain"), "no package at the end of " + Path("plain")},
+      {Path("tiny"), "no package at the end of " + Path("tiny")},
+      {Path("missing"), "cannot open " + Path("missing") + ": No such file or directory"},
+      {Path("folder"), "cannot open " + Path("folder") + ": not a regular file"},
+      {saver, saver + ": "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"inspect", c.File}, {"inspect", c.File, "--json"},
+                                                 {"extract", c.File, Path("x")}, {"play", c.File, "--out", Path("x")}}) {
       const TRun run = Run(args);
       EXPECT_EQ(run.Status, 1);
       EXPECT_EQ(run.Out, "");
-      EXPECT_EQ(run.Err.find(kPackageMessage), 0u) << run.Err;
+      EXPECT_EQ(run.Err.rfind("saverkit " + args[0] + ": " + c.Says, 0), 0u) << run.Err;
+      EXPECT_EQ(run.Err.find("The screen saver can not run"), std::string::npos) << run.Err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(FDir / "x"));

@@ -55,7 +55,6 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
   TLinuxPlatform& p = *platform;
   p.Windows = std::make_unique<TSdlWindowServices>(*p.X, p.Events, host);
   p.Desktop = std::make_unique<TLinuxDesktop>(*p.X, *p.Windows);
-  p.Dialogs = std::make_unique<TSdlDialogs>(p.Windows.get());
   p.Settings = std::make_unique<TSettingsFileStore>(TSettingsFileStore::DefaultPath());
   p.WorkFolder = CreatePrivateWorkFolder();
   try {
@@ -63,6 +62,7 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
   } catch (const std::exception&) {
     // Without fonts the captions are skipped like any optional content.
   }
+  p.Dialogs = std::make_unique<TSdlDialogs>(p.Windows.get(), p.Fonts.get());
   TLinuxPlatform* self = platform.get();
   p.Windows->OnHostGone = [self] {
     if (self->OnHostClose) self->OnHostClose();

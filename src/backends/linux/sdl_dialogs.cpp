@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "backends/linux/sdl_events.h"
 #include "backends/linux/sdl_windows.h"
+#include "platform/font.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -53,14 +55,65 @@ void DrawCloseGlyph(TBitmap32& target, const TRect& rect) {
   }
 }
 
-void TSdlDialogs::MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) {
-  const std::string utf8Text = DecodeWindows1252(text);
-  const std::string utf8Caption = DecodeWindows1252(caption);
-  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
-  if (icon == TMessageIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
-  if (icon == TMessageIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
-  if (FWindows && SDL_ShowSimpleMessageBox(flags, utf8Caption.c_str(), utf8Text.c_str(), nullptr) == 0) return;
-  std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+void TSdlDialogs::MessageBox(const std::string& text, const std::string& caption, TMessageIcon) {
+  if (ShowMessageWindow(text, caption)) return;
+  std::fprintf(stderr, "%s: %s\n", DecodeWindows1252(caption).c_str(), DecodeWindows1252(text).c_str());
+}
+
+bool TSdlDialogs::ShowMessageWindow(const std::string& text, const std::string& caption) {
+  if (!FWindows || !FFonts) return false;
+  const TFontSpec font{"DejaVu Sans", 10, 0};
+  constexpr int32_t kPadding = 16, kButtonW = 88, kButtonH = 28, kMinWidth = 300;
+  const TTextExtent extent = FFonts->TextExtent(font, text);
+  const int32_t w = std::max(kMinWidth, extent.Width + 2 * kPadding);
+  const int32_t h = kPadding + extent.Height + kPadding + kButtonH + kPadding;
+  const TRect screen = FWindows->ScreenRect();
+  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
+  TSdlWindow window(*FWindows);
+  if (!window.CreateOwn(caption, TRect{left, top, left + w, top + h}, SDL_WINDOW_ALWAYS_ON_TOP)) return false;
+  window.SetSize(w, h);
+  const TRect button{w - kPadding - kButtonW, h - kPadding - kButtonH, w - kPadding, h - kPadding};
+  TBitmap32& canvas = window.Canvas();
+  canvas.Clear(Color32(0xF0, 0xF0, 0xF0));
+  FFonts->RenderText(canvas, kPadding, kPadding, text, font, Color32(0x10, 0x10, 0x10), true);
+  canvas.FillRect(button, Color32(0x70, 0x70, 0x70));
+  canvas.FillRect(TRect{button.Left + 1, button.Top + 1, button.Right - 1, button.Bottom - 1}, Color32(0xE1, 0xE1, 0xE1));
+  const TTextExtent ok = FFonts->TextExtent(font, "OK");
+  FFonts->RenderText(canvas, button.Left + (kButtonW - ok.Width) / 2, button.Top + (kButtonH - ok.Height) / 2, "OK", font,
+                     Color32(0x10, 0x10, 0x10), true);
+  window.Show();
+  const uint32_t id = window.Id();
+  bool pressed = false;
+  // Modal: this loop owns every event until the box is dismissed.
+  while (!TSdlEvents::QuitSignalled()) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, 100)) continue;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.windowID != id) break;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window.PresentAll();
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.windowID != id) break;
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
+            event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_SPACE)
+          return true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT)
+          pressed = Inside(button, event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
+        if (pressed && Inside(button, event.button.x, event.button.y)) return true;
+        pressed = false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
 }
 
 bool TSdlDialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {

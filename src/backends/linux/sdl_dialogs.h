@@ -2,7 +2,10 @@
 // Dialogs of the desktop back end.
 //
 // Implements:
-//  [x] message boxes (SDL's own X11 message box; on standard error when there is no display)
+//  [x] message boxes: a window of our own with the text and an OK button, drawn with the font
+//      engine (SDL's message box depends on helper programs that desktops may lack); Return,
+//      Escape, the button or the window's close button dismiss it; on standard error when there
+//      is no display or no font
 //  [x] the exit banner: a borderless window exactly the picture's size, centred on the primary
 //      monitor, with a drawn close glyph (21 x 21, 8 pixels from the top and right edges), run
 //      modally until a click; the hand cursor over a linked picture and over the glyph
@@ -14,6 +17,7 @@
 namespace saver {
 
 class TSdlWindowServices;
+class TFontEngine;
 
 inline constexpr char kExitBannerCaption[] = "Exit Banner";
 inline constexpr int32_t kCloseGlyphSize = 21;
@@ -27,12 +31,15 @@ void DrawCloseGlyph(TBitmap32& target, const TRect& rect);
 class TSdlDialogs : public IDialogs {
  public:
   // `windows`: null when no display is open.
-  explicit TSdlDialogs(TSdlWindowServices* windows) : FWindows(windows) {}
+  TSdlDialogs(TSdlWindowServices* windows, TFontEngine* fonts) : FWindows(windows), FFonts(fonts) {}
   void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override;
   bool ShowExitBanner(const TBitmap32& picture, bool linked) override;
 
  private:
+  bool ShowMessageWindow(const std::string& text, const std::string& caption);
+
   TSdlWindowServices* FWindows;
+  TFontEngine* FFonts;
 };
 
 }  // namespace saver

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace saver {
 namespace {
@@ -50,16 +52,22 @@ std::string PreferredFolder() {
 
 class TPrivateWorkFolder : public IWorkFolder {
  public:
+  // A folder this run used goes when the run ends with nothing left in it (rmdir removes only
+  // an empty folder, so another run's files are never touched).
+  ~TPrivateWorkFolder() override {
+    for (const std::string& folder : FUsed) rmdir(folder.c_str());
+  }
+
   std::string Path() override {
     std::lock_guard lock(FMutex);
     if (!FFallback.empty() && IsPrivateDirectory(FFallback)) return FFallback + "/";
     const std::string preferred = PreferredFolder();
-    if (MakePrivateDirectory(preferred)) return preferred + "/";
+    if (MakePrivateDirectory(preferred)) return Used(preferred);
     for (const std::string& root : {TemporaryRoot(), std::string("/tmp")}) {
       std::string pattern = root + "/" + kWorkFolderName + "-XXXXXX";
       if (mkdtemp(pattern.data())) {
         FFallback = pattern;
-        return FFallback + "/";
+        return Used(FFallback);
       }
     }
     // Nowhere to write: item files then fail to be created, which the callers treat as a
@@ -68,8 +76,14 @@ class TPrivateWorkFolder : public IWorkFolder {
   }
 
  private:
+  std::string Used(const std::string& folder) {
+    if (std::find(FUsed.begin(), FUsed.end(), folder) == FUsed.end()) FUsed.push_back(folder);
+    return folder + "/";
+  }
+
   std::mutex FMutex;
   std::string FFallback;
+  std::vector<std::string> FUsed;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/program_info.h"
 #include "app/screen_saver.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/posix/posix_password.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
   start.InvokedName = argc > 0 ? argv[0] : "";
   for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
 
+  if (std::optional<std::string> text = saver::InformationRequest(start.Args)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   std::string why;
   for (const TBackEnd& backEnd : kBackEnds) {
     if (std::optional<int> status = backEnd.Run(start, why)) return *status;

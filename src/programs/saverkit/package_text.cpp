@@ -45,8 +45,10 @@ std::optional<TPackage> ReadPackageOrReport(const std::string& file, std::string
   try {
     return ReadPackage(file);
   } catch (const TPackageError& error) {
-    std::fprintf(stderr, "%.*s\n", int(kPackageMessage.size()), kPackageMessage.data());
-    std::fprintf(stderr, "saverkit %.*s: %s: %s\n", int(command.size()), command.data(), file.c_str(), error.what());
+    // The reason alone: the player's message box text speaks to a saver's user, not to an author.
+    const std::string reason = error.what();
+    const std::string where = reason.find(file) == std::string::npos ? file + ": " : "";
+    std::fprintf(stderr, "saverkit %.*s: %s%s\n", int(command.size()), command.data(), where.c_str(), reason.c_str());
     return std::nullopt;
   }
 }

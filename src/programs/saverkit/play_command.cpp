@@ -11,6 +11,7 @@
 #include "app/ss_window.h"
 #include "backends/headless/headless_platform.h"
 #include "pictures/png_file.h"
+#include "programs/saverkit/package_text.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "transitions/trans_thread.h"
 
@@ -55,6 +56,8 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   if (saverPath.empty()) throw TUsageError("no saver given");
   if (out.empty()) throw TUsageError("no output folder given (--out DIR)");
+  // A file the player could not read is reported as saverkit reports it elsewhere, by the reason.
+  if (!ReadPackageOrReport(saverPath, "play")) return 1;
   fs::create_directories(out);
   fs::path work = fs::path(out) / ".work";
   fs::create_directories(work);
@@ -69,7 +72,8 @@ int RunPlay(const std::vector<std::string>& args) {
                    random);
   window.FormCreate();
   if (platform.Loop.Terminated()) {
-    for (const auto& box : platform.Dialogs.Shown) std::fprintf(stderr, "%s\n", box.Text.c_str());
+    std::fprintf(stderr, "saverkit play: %s: the saver ended as it started\n", saverPath.c_str());
+    fs::remove_all(work);
     return 1;
   }
   platform.Windows.Main().Show();

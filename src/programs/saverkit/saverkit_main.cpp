@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_info.h"
 #include "programs/saverkit/saverkit_commands.h"
 
 namespace saver {
@@ -35,6 +36,10 @@ int Main(int argc, char** argv) {
   if (args.empty()) {
     PrintHelp(stderr);
     return 2;
+  }
+  if (args[0] == "--version") {
+    std::printf("saverkit %s\n", kProgramVersion);
+    return 0;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(stdout);
