@@ -73,19 +73,54 @@ std::vector<uint32_t> CodePoints(const std::string& utf8) {
     if (b < 0x80) {
       points.push_back(b);
       i += 1;
-    } else {
-      EXPECT_EQ(b & 0xE0, 0xC0) << "only code points below U+0800 expected";
+    } else if ((b & 0xE0) == 0xC0) {
       points.push_back(uint32_t(b & 0x1F) << 6 | (uint8_t(utf8[i + 1]) & 0x3F));
       i += 2;
+    } else {
+      EXPECT_EQ(b & 0xF0, 0xE0) << "only code points below U+10000 expected";
+      points.push_back(uint32_t(b & 0x0F) << 12 | uint32_t(uint8_t(utf8[i + 1]) & 0x3F) << 6 |
+                       (uint8_t(utf8[i + 2]) & 0x3F));
+      i += 3;
     }
   }
   return points;
 }
 
+// The characters of Windows-1252 bytes, from the code page's published table: 0x80 to 0x9F are
+// its own, the five it leaves undefined keep their number, every other byte is Latin-1.
 std::vector<uint32_t> ByteValues(const std::string& bytes) {
+  static const uint32_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
   std::vector<uint32_t> values;
-  for (char c : bytes) values.push_back(uint8_t(c));
+  for (char c : bytes) {
+    const uint8_t b = uint8_t(c);
+    values.push_back(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+  }
   return values;
+}
+
+// A TOML basic string holding these code points: controls, quotes and backslashes escaped.
+std::string TomlString(const std::vector<uint32_t>& points) {
+  std::string out = "\"";
+  for (uint32_t cp : points) {
+    if (cp < 0x20 || cp == 0x7F || cp == '"' || cp == '\\' || (cp >= 0x80 && cp < 0xA0)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(cp));
+      out += escape;
+    } else if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return out + "\"";
 }
 
 TEST_F(Saverkit, BadUsageExitsWithStatusTwo) {
@@ -227,6 +262,13 @@ TEST_F(Saverkit, InspectJsonKeepsEveryByte) {
   EXPECT_EQ(CodePoints(json["pictures"][0]["EffectSelection"]), (std::vector<uint32_t>{0, 1, 0x78, 0xFF}));
   EXPECT_EQ(CodePoints(json["pictures"][0]["Ext"]), (std::vector<uint32_t>{0x81, 0xE9}));
   EXPECT_EQ(CodePoints(json["sounds"][0]["Ext"]), (std::vector<uint32_t>{0x7F, 0x90, '"', '\\'}));
+  EXPECT_EQ(CodePoints(json["strings"][3])[0x80], 0x20ACu);  // the euro sign
+
+  // The text of the JSON, given back in a manifest, makes the same 256 bytes.
+  WriteFile(FDir / "again.toml", "strings = [\"\", \"\", \"\", " + TomlString(CodePoints(json["strings"][3])) + "]\n");
+  const TRun build = Run({"build", Path("again.toml"), "-o", Path("again.scr"), "--player", Player()});
+  ASSERT_EQ(build.Status, 0) << build.Err;
+  EXPECT_EQ(ReadPackage(Path("again.scr")).Strings.Strings[3], all);
 }
 
 TEST_F(Saverkit, AFileWithoutASoundPackageIsReportedByTheReasonAlone) {

@@ -11,21 +11,22 @@
 namespace saver {
 namespace {
 
-// A JSON string in which each byte is the code point of the same number, so raw 8-bit texts
-// come through unchanged whatever their code page.
+// A JSON string of the characters the Windows-1252 bytes stand for ("\x80" is the euro sign). The
+// five bytes the code page leaves undefined become the code points of the same number, so every
+// byte can still be told from the text, and a manifest given the text makes the same bytes.
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
   for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b == '"' || b == '\\') {
+    const char32_t c = Windows1252ToUnicode(static_cast<unsigned char>(ch));
+    if (c == U'"' || c == U'\\') {
       out += '\\';
-      out += char(b);
-    } else if (b < 0x20 || (b >= 0x7F && b < 0xA0)) {
+      out += char(c);
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", b);
+      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
       out += escape;
     } else {
-      AppendUtf8(out, b);
+      AppendUtf8(out, c);
     }
   }
   out += '"';
