@@ -30,6 +30,11 @@ struct EffectsCommand : ::testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  static std::string StepName(int32_t step) {
+    char name[32];
+    std::snprintf(name, sizeof name, "step-%04d.png", int(step));
+    return name;
+  }
   static std::vector<std::string> Lines(const fs::path& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -88,7 +93,10 @@ TEST_F(EffectsCommand, RejectsBadArguments) {
       {"no output folder", "--effect 1 --size 8x6 --steps 4", 2},
       {"size not WxH", "--effect 1 --size 8 --steps 4" + out, 2},
       {"zero size", "--effect 1 --size 0x6 --steps 4" + out, 2},
-      {"unknown option", "--effect 1 --size 8x6 --steps 4 --speed 3" + out, 2},
+      {"unknown option", "--effect 1 --size 8x6 --steps 4 --sped 3" + out, 2},
+      {"speed above 10", "--effect 1 --size 8x6 --speed 11" + out, 2},
+      {"speed 0", "--effect 1 --size 8x6 --speed 0" + out, 2},
+      {"unknown name", "--effect 'No Such Effect' --size 8x6" + out, 2},
       {"from without to", "--effect 1 --size 8x6 --steps 4 --from " + (dir / "small.png").string() + out, 2},
       {"pictures of another size",
        "--effect 1 --size 8x6 --steps 4 --from " + (dir / "small.png").string() + " --to " +
@@ -96,6 +104,28 @@ TEST_F(EffectsCommand, RejectsBadArguments) {
        1},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.args), c.status) << c.name;
+}
+
+// Without --steps an effect takes as many steps as the saver would at the speed given; an effect
+// may be named, and its name is printed.
+TEST_F(EffectsCommand, NamedEffectsPlayAtTheSaversSpeed) {
+  struct Case {
+    std::string args;
+    int32_t steps;  // StepCountFor(speed, width): width / speed, a multiple of 4
+  };
+  for (const Case& c : {Case{"--effect 'unfolding iris' --size 160x120 --speed 10", 16},
+                        Case{"--effect 34 --size 160x120", 40}}) {
+    SCOPED_TRACE(c.args);
+    const fs::path out = dir / "named";
+    fs::remove_all(out);
+    ASSERT_EQ(Run(c.args + " --out " + out.string()), 0);
+    std::ifstream said(dir / "stdout");
+    std::string line;
+    std::getline(said, line);
+    EXPECT_EQ(line.rfind("effect 34 (Unfolding Iris): ", 0), 0u) << line;
+    EXPECT_TRUE(fs::exists(out / StepName(c.steps)));
+    EXPECT_FALSE(fs::exists(out / StepName(c.steps + 2)));
+  }
 }
 
 TEST_F(EffectsCommand, AllEffectsFinishAtTinySizesWithAContactSheet) {

@@ -6,18 +6,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backends/headless/headless_runtime.h"
+#include "backends/freetype/freetype_font_engine.h"
 #include "backends/headless/headless_windows.h"
 #include "draw/scale.h"
 #include "pictures/apng_file.h"
 #include "pictures/png_file.h"
+#include "programs/saverkit/sample_pictures.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "runtime/message_loop.h"
 #include "runtime/random.h"
+#include "transitions/trans_engine.h"
 #include "transitions/effect_table.h"
 #include "transitions/trans_trace.h"
 
@@ -34,7 +38,8 @@ struct TEffectsOptions {
   bool All = false;
   int32_t Effect = 0;
   int32_t Width = 0, Height = 0;
-  int32_t Steps = 0;
+  int32_t Steps = 0;  // 0: the saver's step count for Speed at this width
+  int32_t Speed = 4;  // the saver's default effect speed
   std::optional<std::string> From, To, Trace;
   uint32_t Seed = 1000;
   std::string Out;
@@ -53,7 +58,7 @@ T ParseNumber(const std::string& text, const char* what) {
 
 TEffectsOptions ParseOptions(const std::vector<std::string>& args) {
   TEffectsOptions o;
-  bool haveEffect = false, haveSize = false, haveSteps = false;
+  bool haveEffect = false, haveSize = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (i + 1 >= args.size()) throw TUsageError("missing value after " + name);
@@ -62,8 +67,10 @@ TEffectsOptions ParseOptions(const std::vector<std::string>& args) {
       haveEffect = true;
       if (value == "all")
         o.All = true;
+      else if (std::optional<int32_t> named = EffectByName(value))
+        o.Effect = *named;
       else
-        o.Effect = ParseNumber<int32_t>(value, "effect number");
+        o.Effect = ParseNumber<int32_t>(value, "effect number or name");
     } else if (name == "--size") {
       const size_t x = value.find('x');
       if (x == std::string::npos) throw TUsageError("the size is WxH, not \"" + value + "\"");
@@ -73,7 +80,9 @@ TEffectsOptions ParseOptions(const std::vector<std::string>& args) {
       haveSize = true;
     } else if (name == "--steps") {
       o.Steps = ParseNumber<int32_t>(value, "step count");
-      haveSteps = true;
+    } else if (name == "--speed") {
+      o.Speed = ParseNumber<int32_t>(value, "speed");
+      if (o.Speed < 1 || o.Speed > 10) throw TUsageError("the speed is 1 to 10");
     } else if (name == "--from") {
       o.From = value;
     } else if (name == "--to") {
@@ -93,7 +102,7 @@ TEffectsOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (!haveEffect) throw TUsageError("--effect is required");
   if (!haveSize) throw TUsageError("--size is required");
-  if (!haveSteps) throw TUsageError("--steps is required");
+  if (o.Steps == 0) o.Steps = StepCountFor(o.Speed, o.Width);
   if (o.Out.empty()) throw TUsageError("--out is required");
   if (o.From.has_value() != o.To.has_value()) throw TUsageError("--from and --to go together");
   return o;
@@ -214,7 +223,7 @@ void WriteContactSheet(const TEffectsOptions& o, const std::vector<TRunResult>& 
        << "figure{display:inline-block;margin:8px;vertical-align:top}"
        << "figcaption{font-size:13px;margin-top:4px}img{border:1px solid #555}a{color:#9cf}</style>\n"
        << "</head><body>\n<h1>Transition effects</h1>\n<p>" << o.Width << " x " << o.Height << " pixels, "
-       << o.Steps << " steps, seed " << o.Seed << ".</p>\n";
+       << o.Steps << " steps (a step every 9 ms, as in the saver), seed " << o.Seed << ".</p>\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const int32_t effect = int32_t(i) + 1;
     char dir[16];
@@ -239,6 +248,17 @@ int RunEffects(const std::vector<std::string>& args) {
         throw std::runtime_error(name + " is " + std::to_string(picture->Width()) + "x" +
                                  std::to_string(picture->Height()) + ", not " + std::to_string(o.Width) + "x" +
                                  std::to_string(o.Height));
+  } else if (o.All) {
+    // For the eye: a labelled grid gives way to a scene, so slides, unfolds and zooms show
+    // where each part of the picture goes.
+    std::unique_ptr<TFontEngine> fonts;
+    try {
+      fonts = CreateFreeTypeFontEngine();
+    } catch (const std::exception&) {
+      // Without fonts the grid's cells go unlabelled.
+    }
+    from = GridPicture(o.Width, o.Height, fonts.get());
+    to = ScenePicture(o.Width, o.Height);
   } else {
     from = TestPicture(o.Width, o.Height, 0);
     to = TestPicture(o.Width, o.Height, 1);
@@ -248,8 +268,9 @@ int RunEffects(const std::vector<std::string>& args) {
   if (o.Trace) trace = fs::path(*o.Trace);
   if (!o.All) {
     const TRunResult run = RenderEffect(o, o.Effect, from, to, out, trace, nullptr);
-    std::printf("effect %d: %d steps%s\n", int(run.Stats.Effect), int(run.Stats.Steps),
-                run.Stats.Failed ? ", ended early by an error" : "");
+    const char* name = EffectName(run.Stats.Effect);
+    std::printf("effect %d%s%s%s: %d steps%s\n", int(run.Stats.Effect), *name ? " (" : "", name, *name ? ")" : "",
+                int(run.Stats.Steps), run.Stats.Failed ? ", ended early by an error" : "");
     return 0;
   }
   std::vector<TRunResult> runs;
@@ -272,14 +293,16 @@ int RunEffects(const std::vector<std::string>& args) {
 
 extern const TCommand kEffectsCommand = {
     "effects",
-    "--effect N|all --size WxH --steps S [--from A.png --to B.png] [--seed K] --out DIR\n"
-    "          [--trace FILE] [--frames all|none]",
+    "--effect N|NAME|all --size WxH [--steps S | --speed V] [--from A.png --to B.png]\n"
+    "          [--seed K] --out DIR [--trace FILE] [--frames all|none]",
     "play transition effects on a virtual screen and write each step as a picture",
-    "The effect runs with the real engine, S steps and no delay between them. DIR/step-0001.png,\n"
+    "The effect (a number, or a name as docs/manifest.md lists them) runs with the real engine,\n"
+    "S steps and no delay between them; without --steps, as many steps as the saver takes at\n"
+    "speed V (1 to 10, default 4) on a screen W wide. DIR/step-0001.png,\n"
     "step-0002.png, ... are what the screen shows after each step, DIR/final.png after the closing\n"
     "copy of the whole new picture (frames are written opaque, as a screen shows them).\n"
     "--from and --to are the pictures before and after, both W x H; without them two built-in test\n"
-    "pictures are used. --seed K starts the virtual clock at K, from which the engine seeds its\n"
+    "pictures are used (--effect all: a labelled grid and a landscape). --seed K starts the virtual clock at K, from which the engine seeds its\n"
     "random numbers (random effects, and the effect played for a number outside 0..120).\n"
     "--trace FILE writes one JSON line per canvas copy as handed over:\n"
     "  {\"step\": k, \"op\": \"new\"|\"old\"|\"work\", \"src\": [l, t, r, b], \"dst\": [l, t, r, b]}\n"
