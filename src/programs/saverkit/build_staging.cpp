@@ -9,6 +9,8 @@
 #include "draw/colour.h"
 #include "pictures/bmp_file.h"
 #include "pictures/picture_reader.h"
+#include "pictures/png_file.h"
+#include "programs/saverkit/photo_import.h"
 #include "programs/saverkit/photo_upright.h"
 #include "slideshow/item_kind.h"
 
@@ -72,6 +74,24 @@ TManifest TBuildStaging::Prepare(const TManifest& manifest) {
   TManifest staged = manifest;
   for (size_t i = 0; i < staged.Pictures.size(); ++i) {
     TManifestPicture& picture = staged.Pictures[i];
+    if (IsConvertedPhotoExt(picture.Entry.Ext)) {
+      // Stored as JPEG, or as PNG to keep its transparency.
+      TBitmap32 photo;
+      try {
+        photo = DecodeConvertedPhoto(picture.File.Path, picture.Entry.Ext);
+      } catch (const std::exception& error) {
+        throw TManifestError(picture.File.Line, picture.File.Path.string() + ": " + error.what());
+      }
+      const bool transparent = HasTransparency(photo);
+      const std::filesystem::path copy = FFolder / ("photo-" + std::to_string(i) + (transparent ? ".png" : ".jpg"));
+      if (transparent)
+        SavePng(photo, copy.string());
+      else
+        SaveJpeg(photo, copy);
+      picture.File.Path = copy;
+      picture.Entry.Ext = transparent ? ".png" : ".jpg";
+      continue;
+    }
     if (!picture.Upright || !IsJpegExt(picture.Entry.Ext)) continue;
     const std::vector<uint8_t> bytes = ReadBytes(picture.File.Path);
     const int orientation = ReadJpegOrientation(bytes).value_or(1);

@@ -7,6 +7,7 @@
 
 #include "package/display_values.h"
 #include "pictures/picture_reader.h"
+#include "programs/saverkit/photo_import.h"
 #include "slideshow/item_kind.h"
 
 namespace saver {
@@ -46,8 +47,9 @@ std::string Reason(const TManifestFile& file, const std::string& message) {
 TBitmap32 Decode(const TManifestFile& file, const std::string& ext) {
   if (std::string why = Unreadable(file.Path); !why.empty()) Refuse(file, why);
   try {
+    if (IsConvertedPhotoExt(ext)) return DecodeConvertedPhoto(file.Path, ext);
     return LoadPictureAs(file.Path.string(), ext);
-  } catch (const TPictureError& error) {
+  } catch (const std::runtime_error& error) {
     Refuse(file, Reason(file, error.what()));
   }
 }

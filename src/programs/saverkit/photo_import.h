@@ -1,0 +1,24 @@
+#pragma once
+// Photos in the formats phones and cameras write now (WebP, AVIF, HEIC, JPEG XL). The player reads
+// none of them, so that every saver stays readable by every player: `saverkit build` decodes them
+// here, upright, and stores them as JPEG, or as PNG when they have transparency.
+#include <filesystem>
+#include <string>
+
+#include "draw/bitmap32.h"
+
+namespace saver {
+
+// True for the extensions (any case, with the dot) of the formats converted here.
+bool IsConvertedPhotoExt(const std::string& ext);
+
+// The photo's pixels, turned as its orientation says. Throws std::runtime_error with the reason.
+TBitmap32 DecodeConvertedPhoto(const std::filesystem::path& path, const std::string& ext);
+
+// True when some pixel is not fully opaque.
+bool HasTransparency(const TBitmap32& picture);
+
+// The picture as a JPEG file of high quality (alpha dropped). Throws std::runtime_error.
+void SaveJpeg(const TBitmap32& picture, const std::filesystem::path& path);
+
+}  // namespace saver
