@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include "package/display_values.h"
+#include "package/file_reasons.h"
 #include "package/manifest_values.h"
 #include "platform/font.h"
 #include "package/toml_reader.h"
@@ -261,8 +263,9 @@ TManifest DefaultManifest() {
 }
 
 uint8_t DetectMaskFormat(const std::filesystem::path& file, int line) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw TManifestError(line, "cannot read " + file.string());
+  if (!in || !std::filesystem::is_regular_file(file)) throw TManifestError(line, FileFailure("cannot read", file));
   char head[4] = {};
   in.read(head, sizeof head);
   const std::string_view magic(head, size_t(in.gcount()));
@@ -354,11 +357,13 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
 }
 
 TManifest LoadManifest(const std::filesystem::path& manifestPath, const TEffectLookup& effectByName) {
+  errno = 0;
   std::ifstream in(manifestPath, std::ios::binary);
-  if (!in) throw TManifestError(0, "cannot read " + manifestPath.string());
+  if (!in || !std::filesystem::is_regular_file(manifestPath))
+    throw TManifestError(0, FileFailure("cannot read", manifestPath));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw TManifestError(0, "cannot read " + manifestPath.string());
+  if (in.bad()) throw TManifestError(0, FileFailure("cannot read", manifestPath));
   return ParseManifest(text.str(), manifestPath.parent_path(), effectByName);
 }
 

@@ -158,7 +158,12 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
   }
   const TRun missing = Run({"build", Path("nothing.toml"), "-o", Path("out.scr"), "--player", Player()});
   EXPECT_EQ(missing.Status, 1);
-  EXPECT_NE(missing.Err.find("nothing.toml"), std::string::npos);
+  EXPECT_NE(missing.Err.find("cannot read " + Path("nothing.toml") + ": No such file or directory"), std::string::npos)
+      << missing.Err;
+  const TRun folder = Run({"build", FDir.Path().string(), "-o", Path("out.scr"), "--player", Player()});
+  EXPECT_EQ(folder.Status, 1);
+  EXPECT_NE(folder.Err.find(": not a regular file"), std::string::npos) << folder.Err;
+  EXPECT_FALSE(std::filesystem::exists(FDir / "out.scr"));
 }
 
 TEST_F(Saverkit, InspectJsonUsesTheFieldNames) {
