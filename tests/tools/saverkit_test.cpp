@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 #include <turbojpeg.h>
 
+#include "package/item_access.h"
 #include "package/manifest.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/test_support.h"
-#include "saverkit_fixture.h"
+#include "pictures/picture_reader.h"
 #include "pictures/png_file.h"
+#include "saverkit_fixture.h"
 
 namespace saver {
 namespace {
@@ -115,6 +119,43 @@ TEST_F(Saverkit, HelpListsTheCommands) {
   const TRun build = Run({"build", "--help"});
   EXPECT_EQ(build.Status, 0);
   EXPECT_NE(build.Out.find("usage: saverkit build MANIFEST.toml -o OUT [--player PATH]"), std::string::npos);
+  const TRun version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("saverkit ", 0), 0u) << version.Out;
+}
+
+// Without a preview in the manifest, the settings dialog's preview shows the first picture (not
+// a black box): saverkit makes one the size of that window.
+TEST_F(Saverkit, WithoutAPreviewOneIsMadeFromTheFirstPicture) {
+  WriteFile(FDir / "clip.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16));
+  WriteFile(FDir / "a.jpg", ReadFile(kExampleDir / "picture01.jpg"));
+  WriteFile(FDir / "manifest.toml", "[fixed]\nBackColor1 = 0x00FF00\n"
+                                    "[[pictures]]\nfile = \"clip.avi\"\n[[pictures]]\nfile = \"a.jpg\"\nSizeMode = 4\n");
+  const TRun build = Run({"build", Path("manifest.toml"), "-o", Path("out.scr"), "--player", Player()});
+  ASSERT_EQ(build.Status, 0) << build.Err;
+  const TPackage package = ReadPackage(Path("out.scr"));
+  ASSERT_GT(package.Fixed.PreviewSize, 0);
+  ExtractItem(package, PreviewSource(package), Path("preview.bmp"));
+  const TBitmap32 preview = LoadPicture(Path("preview.bmp"));
+  ASSERT_EQ(preview.Width(), 152);
+  ASSERT_EQ(preview.Height(), 112);
+  // The 48 x 36 picture fills the height (149 x 112, centred); the sides show the background.
+  const TBitmap32 picture = LoadPicture((kExampleDir / "picture01.jpg").string());
+  const auto near = [](TColor32 a, TColor32 b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(preview.Pixel(76, 56), picture.Pixel(24, 18)));
+  EXPECT_TRUE(near(preview.Pixel(0, 56), Color32(0, 255, 0)));
+
+  // A preview given is kept as it is.
+  WriteFile(FDir / "given.toml", "preview = \"" + (kExampleDir / "preview.bmp").string() + "\"\n"
+                                 "[[pictures]]\nfile = \"a.jpg\"\n");
+  ASSERT_EQ(Run({"build", Path("given.toml"), "-o", Path("given.scr"), "--player", Player()}).Status, 0);
+  const TPackage given = ReadPackage(Path("given.scr"));
+  ExtractItem(given, PreviewSource(given), Path("given.bmp"));
+  EXPECT_EQ(ReadFile(Path("given.bmp")), ReadFile(kExampleDir / "preview.bmp"));
 }
 
 TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
@@ -156,6 +197,14 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
     EXPECT_NE(run.Err.find("manifest.toml" + c.Says), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(FDir / "out.scr"));
   }
+  // An output that cannot be made is named as the user gave it, never by its temporary name.
+  WriteFile(FDir / "manifest.toml", "strings = [\"Fine\"]\n");
+  const TRun nowhere = Run({"build", Path("manifest.toml"), "-o", Path("no/such/folder/out.scr"), "--player", Player()});
+  EXPECT_EQ(nowhere.Status, 1);
+  EXPECT_NE(nowhere.Err.find("cannot create " + Path("no/such/folder/out.scr") + ": No such file or directory"),
+            std::string::npos)
+      << nowhere.Err;
+  EXPECT_EQ(nowhere.Err.find("partial"), std::string::npos) << nowhere.Err;
   const TRun missing = Run({"build", Path("nothing.toml"), "-o", Path("out.scr"), "--player", Player()});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_NE(missing.Err.find("cannot read " + Path("nothing.toml") + ": No such file or directory"), std::string::npos)
