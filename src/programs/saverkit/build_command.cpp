@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "package/manifest.h"
 #include "package/package_writer.h"
@@ -72,8 +74,12 @@ int RunBuild(const std::vector<std::string>& args) {
   TBuildResult result;
   try {
     const TManifest manifest = LoadManifest(manifestPath, EffectByName);
-    for (const std::string& warning : CheckContent(manifest))
-      std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
+    std::vector<std::string> warnings;
+    {
+      TProgressLine checking("checking " + manifestPath);
+      warnings = CheckContent(manifest, std::ref(checking));
+    }
+    for (const std::string& warning : warnings) std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     const std::filesystem::path player = playerPath.empty() ? DefaultPlayer() : std::filesystem::path(playerPath);
     TBuildStaging staging;
     const TManifest staged = staging.Prepare(manifest);

@@ -1,5 +1,6 @@
 #include "programs/saverkit/content_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -90,14 +91,41 @@ void CheckMediaHeader(const TManifestFile& file, const std::string& ext) {
 
 std::string ExtensionOf(const TManifestFile& file) { return file.Path.extension().string(); }
 
+// Counts the bytes of the files as they are checked, for the progress line.
+class TCheckedBytes {
+ public:
+  TCheckedBytes(const TManifest& manifest, const TCheckProgress& progress) : FProgress(progress) {
+    for (const TManifestPicture& picture : manifest.Pictures) FTotal += SizeOf(picture.File);
+    for (const TManifestMask& mask : manifest.Masks) FTotal += SizeOf(mask.File);
+    for (const TManifestFile* file : {&manifest.Logo, &manifest.Background, &manifest.ExitBanner, &manifest.Preview,
+                                      &manifest.Banner})
+      FTotal += SizeOf(*file);
+  }
+  void Done(const TManifestFile& file) {
+    FDone += SizeOf(file);
+    if (FProgress) FProgress(FDone, FTotal);
+  }
+
+ private:
+  static int64_t SizeOf(const TManifestFile& file) {
+    std::error_code error;
+    const auto size = file.Path.empty() ? 0 : std::filesystem::file_size(file.Path, error);
+    return error ? 0 : int64_t(size);
+  }
+  const TCheckProgress& FProgress;
+  int64_t FDone = 0, FTotal = 0;
+};
+
 }  // namespace
 
-std::vector<std::string> CheckContent(const TManifest& manifest) {
+std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckProgress& progress) {
   std::vector<std::string> warnings;
+  TCheckedBytes checked(manifest, progress);
   for (const TManifestPicture& picture : manifest.Pictures) {
     const std::string& ext = picture.Entry.Ext;
     if (IsVideoExt(ext) || IsFlashExt(ext)) {
       CheckMediaHeader(picture.File, ext);
+      checked.Done(picture.File);
       continue;
     }
     const TBitmap32 bitmap = Decode(picture.File, ext);
@@ -112,15 +140,24 @@ std::vector<std::string> CheckContent(const TManifest& manifest) {
                            std::to_string(kTypicalScreenW) + " x " + std::to_string(kTypicalScreenH) +
                            " screen (size mode 0); size mode 4 shows it no larger than it is");
     }
+    checked.Done(picture.File);
   }
-  for (const TManifestMask& mask : manifest.Masks)
+  for (const TManifestMask& mask : manifest.Masks) {
     Decode(mask.File, mask.Entry.MaskFormat == 0 ? ".bmp" : mask.Entry.MaskFormat == 1 ? ".png" : ".gif");
+    checked.Done(mask.File);
+  }
   // The single pictures: the player reads the logo, background and exit banner by their file
   // extensions, the preview and the configuration banner as bitmaps.
   for (const TManifestFile* file : {&manifest.Logo, &manifest.Background, &manifest.ExitBanner})
-    if (!file->Path.empty()) Decode(*file, ExtensionOf(*file));
+    if (!file->Path.empty()) {
+      Decode(*file, ExtensionOf(*file));
+      checked.Done(*file);
+    }
   for (const TManifestFile* file : {&manifest.Preview, &manifest.Banner})
-    if (!file->Path.empty()) Decode(*file, ".bmp");
+    if (!file->Path.empty()) {
+      Decode(*file, ".bmp");
+      checked.Done(*file);
+    }
   if (manifest.Pictures.empty())
     warnings.push_back("the manifest has no [[pictures]]: the saver shows its background only");
   return warnings;

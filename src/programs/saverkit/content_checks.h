@@ -3,6 +3,8 @@
 // picture, mask, logo, background, banner and preview is decoded with the player's own readers,
 // and items the player hands to a media player have their header checked. A saver built from
 // files that pass shows what its author gave it.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,11 @@
 
 namespace saver {
 
+// Called after each file with the bytes checked so far and the bytes of all the files to check.
+using TCheckProgress = std::function<void(int64_t done, int64_t total)>;
+
 // Throws TManifestError (the file's line; the message names the file and why it fails). Returns
 // the warnings: choices that are legal but likely not what the author meant.
-std::vector<std::string> CheckContent(const TManifest& manifest);
+std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckProgress& progress = {});
 
 }  // namespace saver
