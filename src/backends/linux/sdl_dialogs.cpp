@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "backends/linux/sdl_events.h"
 #include "backends/linux/sdl_windows.h"
@@ -32,6 +34,29 @@ class TCursors {
   SDL_Cursor* FHand;
   SDL_Cursor* FArrow;
 };
+
+// Runs `window` modally: this loop owns every event until `onEvent` gives an answer. Closing the
+// window, or a quit signal, answers `whenClosed`; the window repaints itself when exposed.
+bool RunModal(TSdlWindow& window, bool whenClosed, const std::function<std::optional<bool>(const SDL_Event&)>& onEvent) {
+  const uint32_t id = window.Id();
+  while (!TSdlEvents::QuitSignalled()) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, 100)) continue;
+    if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.windowID != id) continue;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return whenClosed;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window.PresentAll();
+      continue;
+    }
+    if (std::optional<bool> answer = onEvent(event)) return *answer;
+  }
+  return whenClosed;
+}
+
+// A left button event on the window `id`.
+bool LeftButtonOn(const SDL_Event& event, uint32_t id) {
+  return event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT;
+}
 
 }  // namespace
 
@@ -84,36 +109,19 @@ bool TSdlDialogs::ShowMessageWindow(const std::string& text, const std::string& 
   window.Show();
   const uint32_t id = window.Id();
   bool pressed = false;
-  // Modal: this loop owns every event until the box is dismissed.
-  while (!TSdlEvents::QuitSignalled()) {
-    SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, 100)) continue;
-    switch (event.type) {
-      case SDL_WINDOWEVENT:
-        if (event.window.windowID != id) break;
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window.PresentAll();
-        break;
-      case SDL_KEYDOWN:
-        if (event.key.windowID != id) break;
-        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
-            event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_SPACE)
-          return true;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT)
-          pressed = Inside(button, event.button.x, event.button.y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
-        if (pressed && Inside(button, event.button.x, event.button.y)) return true;
-        pressed = false;
-        break;
-      default:
-        break;
+  // Return, Enter, Escape and Space answer the box, as does a click on the button.
+  return RunModal(window, true, [&](const SDL_Event& event) -> std::optional<bool> {
+    if (event.type == SDL_KEYDOWN && event.key.windowID == id) {
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE) return true;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN && LeftButtonOn(event, id)) {
+      pressed = Inside(button, event.button.x, event.button.y);
+    } else if (event.type == SDL_MOUSEBUTTONUP && LeftButtonOn(event, id)) {
+      if (pressed && Inside(button, event.button.x, event.button.y)) return true;
+      pressed = false;
     }
-  }
-  return true;
+    return std::nullopt;
+  });
 }
 
 bool TSdlDialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {
@@ -133,39 +141,22 @@ bool TSdlDialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {
   TCursors cursors;
   const uint32_t id = window.Id();
   bool pressedOnPicture = false, pressedOnGlyph = false;
-  // Modal: this loop owns every event until the banner is clicked away.
-  while (!TSdlEvents::QuitSignalled()) {
-    SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, 100)) continue;
-    switch (event.type) {
-      case SDL_WINDOWEVENT:
-        if (event.window.windowID != id) break;
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window.PresentAll();
-        break;
-      case SDL_MOUSEMOTION:
-        if (event.motion.windowID == id) cursors.Use(linked || Inside(glyph, event.motion.x, event.motion.y));
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
-        pressedOnGlyph = Inside(glyph, event.button.x, event.button.y);
-        pressedOnPicture = !pressedOnGlyph;
-        break;
-      case SDL_MOUSEBUTTONUP: {
-        if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
-        // A click is a press and a release on the same control.
-        const bool onGlyph = Inside(glyph, event.button.x, event.button.y);
-        const bool inWindow = Inside(TRect{0, 0, w, h}, event.button.x, event.button.y);
-        if (onGlyph && pressedOnGlyph) return false;
-        if (inWindow && !onGlyph && pressedOnPicture) return true;
-        pressedOnGlyph = pressedOnPicture = false;
-        break;
-      }
-      default:
-        break;
+  return RunModal(window, false, [&](const SDL_Event& event) -> std::optional<bool> {
+    if (event.type == SDL_MOUSEMOTION && event.motion.windowID == id) {
+      cursors.Use(linked || Inside(glyph, event.motion.x, event.motion.y));
+    } else if (event.type == SDL_MOUSEBUTTONDOWN && LeftButtonOn(event, id)) {
+      pressedOnGlyph = Inside(glyph, event.button.x, event.button.y);
+      pressedOnPicture = !pressedOnGlyph;
+    } else if (event.type == SDL_MOUSEBUTTONUP && LeftButtonOn(event, id)) {
+      // A click is a press and a release on the same control.
+      const bool onGlyph = Inside(glyph, event.button.x, event.button.y);
+      const bool inWindow = Inside(TRect{0, 0, w, h}, event.button.x, event.button.y);
+      if (onGlyph && pressedOnGlyph) return false;
+      if (inWindow && !onGlyph && pressedOnPicture) return true;
+      pressedOnGlyph = pressedOnPicture = false;
     }
-  }
-  return false;
+    return std::nullopt;
+  });
 }
 
 }  // namespace saver
