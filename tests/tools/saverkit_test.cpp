@@ -436,6 +436,14 @@ TEST_F(Saverkit, PhotosTakenTurnedAreStoredAndShownUpright) {
                                           (c.Upright ? "" : "upright = false\n"));
     const TRun build = Run({"build", Path("manifest.toml"), "-o", Path("photo.scr"), "--player", Player()});
     ASSERT_EQ(build.Status, 0) << build.Err;
+    // Other programs honour the tag: a turned photo must no longer say it needs turning (the
+    // lossless turn keeps the EXIF data with orientation 1, a re-encoded photo has none).
+    std::filesystem::remove_all(FDir / "items");
+    ASSERT_EQ(Run({"extract", Path("photo.scr"), Path("items")}).Status, 0);
+    const std::string stored = ReadFile(FDir / "items" / "picture-000.jpg");
+    const size_t tag = stored.find(std::string("\x12\x01\x03\x00\x01\x00\x00\x00", 8));
+    const int storedOrientation = tag == std::string::npos ? 0 : uint8_t(stored[tag + 8]);
+    EXPECT_EQ(storedOrientation, c.Upright && c.Orientation != 0 ? (c.Width % 16 == 0 ? 1 : 0) : c.Orientation);
     std::filesystem::remove_all(FDir / "frames");
     const TRun play = Run({"play", Path("photo.scr"), "--out", Path("frames"), "--seconds", "1", "--size", "320x240"});
     ASSERT_EQ(play.Status, 0) << play.Err;
