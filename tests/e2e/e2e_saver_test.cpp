@@ -125,11 +125,15 @@ TEST_F(SaverOnXvfb, ShowsTheFirstPictureThenTheSecondAndEndsOnAMouseMove) {
   ExpectPixel(first, 320, 398, kRed);
   ExpectPixel(first, 320, 402, kGreen);
 
-  // After the display time and a transition the second one stands alone on the background.
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    TBitmap32 shot = Shot();
-    return Near(shot.Pixel(320, 240), kBlue) && Near(shot.Pixel(320, 100), kGreen);
-  })) << "no second picture";
+  // After the display time and a transition the second one stands alone on the background. The
+  // transition's frames may pass through these colours at these places too, so wait until all of
+  // them hold at once: the transition has ended.
+  const auto secondShown = [&](const TBitmap32& shot) {
+    return Near(shot.Pixel(320, 240), kBlue) && Near(shot.Pixel(320, 100), kGreen) &&
+           Near(shot.Pixel(272, 192), kBlue) && Near(shot.Pixel(367, 287), kBlue) &&
+           Near(shot.Pixel(267, 240), kGreen) && Near(shot.Pixel(320, 293), kGreen);
+  };
+  ASSERT_TRUE(PollUntil(10s, [&] { return secondShown(Shot()); })) << "no second picture";
   TBitmap32 second = Shot();
   ExpectPixel(second, 272, 192, kBlue);
   ExpectPixel(second, 367, 287, kBlue);
