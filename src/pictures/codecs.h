@@ -1,5 +1,8 @@
 #pragma once
-// The single-format readers behind LoadPicture. Each throws TPictureError on any failure.
+// The single-format readers behind LoadPicture. Each throws TPictureError on any failure. The
+// library-backed ones (JPEG, PNG, TIFF, and DecodeGif of gif_data.h) are what a platform provides:
+// here through libjpeg-turbo, libpng, libtiff and giflib; the bitmap and icon readers are our own
+// and the same everywhere.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
