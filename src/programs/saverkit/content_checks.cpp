@@ -1,6 +1,7 @@
 #include "programs/saverkit/content_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
