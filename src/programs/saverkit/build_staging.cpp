@@ -1,17 +1,17 @@
 #include "programs/saverkit/build_staging.h"
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
 #include "draw/colour.h"
 #include "pictures/bmp_file.h"
+#include "pictures/codecs.h"
 #include "pictures/picture_reader.h"
 #include "pictures/png_file.h"
 #include "programs/saverkit/photo_import.h"
 #include "programs/saverkit/photo_upright.h"
+#include "slideshow/fitting.h"
 #include "slideshow/item_kind.h"
 
 namespace saver {
@@ -20,11 +20,6 @@ namespace {
 bool IsJpegExt(const std::string& ext) {
   const std::string u = UpperExtension(ext);
   return u == ".JPG" || u == ".JPEG" || u == ".JPE" || u == ".JFIF";
-}
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -38,13 +33,11 @@ TBitmap32 PreviewOf(const TBitmap32& picture, TColor background) {
   TBitmap32 preview(kPreviewWidth, kPreviewHeight);
   preview.Clear(ColorToPixel(IsNoneColor(background) ? 0 : background));
   if (picture.Empty()) return preview;
-  const double scale = std::min(double(kPreviewWidth) / picture.Width(), double(kPreviewHeight) / picture.Height());
-  const int32_t w = std::max(1, int32_t(picture.Width() * scale + 0.5));
-  const int32_t h = std::max(1, int32_t(picture.Height() * scale + 0.5));
-  const int32_t x = (kPreviewWidth - w) / 2, y = (kPreviewHeight - h) / 2;
   TBitmap32 source = picture;  // a transparent picture shows the background through
   source.DrawMode = TDrawMode::dmBlend;
-  preview.DrawScaled(TRect{x, y, x + w, y + h}, source.BoundsRect(), source);
+  // Fitted as the saver's size mode 0 fits pictures to its screen.
+  preview.DrawScaled(FitRect(kPreviewWidth, kPreviewHeight, picture.Width(), picture.Height()), source.BoundsRect(),
+                     source);
   return preview;
 }
 
@@ -93,7 +86,7 @@ TManifest TBuildStaging::Prepare(const TManifest& manifest) {
       continue;
     }
     if (!picture.Upright || !IsJpegExt(picture.Entry.Ext)) continue;
-    const std::vector<uint8_t> bytes = ReadBytes(picture.File.Path);
+    const std::vector<uint8_t> bytes = ReadPictureFile(picture.File.Path.string());
     const int orientation = ReadJpegOrientation(bytes).value_or(1);
     if (orientation < 2 || orientation > 8) continue;
     std::vector<uint8_t> upright;

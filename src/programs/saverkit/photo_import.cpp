@@ -7,11 +7,11 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "pictures/codecs.h"
 #include "slideshow/item_kind.h"
 
 namespace saver {
@@ -19,12 +19,6 @@ namespace {
 
 // Large enough for any photo, small enough that a lying header cannot exhaust memory.
 constexpr uint64_t kMaxPhotoPixels = uint64_t(1) << 28;
-
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the file");
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void CheckSize(uint64_t width, uint64_t height) {
   if (width == 0 || height == 0 || width * height > kMaxPhotoPixels) throw std::runtime_error("picture too large or empty");
@@ -120,8 +114,8 @@ bool IsConvertedPhotoExt(const std::string& ext) {
 
 TBitmap32 DecodeConvertedPhoto(const std::filesystem::path& path, const std::string& ext) {
   const std::string u = UpperExtension(ext);
-  if (u == ".WEBP") return DecodeWebp(ReadAll(path));
-  if (u == ".JXL") return DecodeJxl(ReadAll(path));
+  if (u == ".WEBP") return DecodeWebp(ReadPictureFile(path.string()));
+  if (u == ".JXL") return DecodeJxl(ReadPictureFile(path.string()));
   return DecodeHeif(path);
 }
 
@@ -134,20 +128,27 @@ bool HasTransparency(const TBitmap32& picture) {
   return false;
 }
 
-void SaveJpeg(const TBitmap32& picture, const std::filesystem::path& path) {
+std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture, int quality, TJpegChroma chroma) {
   std::unique_ptr<void, decltype(&tjDestroy)> encoder(tjInitCompress(), tjDestroy);
+  const int subsampling = chroma == TJpegChroma::Grey ? TJSAMP_GRAY : chroma == TJpegChroma::Full ? TJSAMP_444 : TJSAMP_420;
   unsigned char* out = nullptr;
   unsigned long size = 0;
   // The pixels are B, G, R, A in memory.
   if (!encoder || tjCompress2(encoder.get(), reinterpret_cast<const unsigned char*>(picture.ScanLine(0)), picture.Width(),
-                              0, picture.Height(), TJPF_BGRA, &out, &size, TJSAMP_420, 92, TJFLAG_ACCURATEDCT) != 0) {
+                              0, picture.Height(), TJPF_BGRA, &out, &size, subsampling, quality, TJFLAG_ACCURATEDCT) != 0) {
     tjFree(out);
-    throw std::runtime_error("the picture cannot be encoded as JPEG");
+    throw std::runtime_error(std::string("JPEG cannot be encoded: ") + tjGetErrorStr2(encoder.get()));
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  const bool written = bool(file.write(reinterpret_cast<const char*>(out), std::streamsize(size)));
+  std::vector<uint8_t> bytes(out, out + size);
   tjFree(out);
-  if (!written || !file.flush()) throw std::runtime_error("cannot write " + path.string());
+  return bytes;
+}
+
+void SaveJpeg(const TBitmap32& picture, const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = EncodeJpeg(picture, 92, TJpegChroma::Half);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace saver

@@ -3,7 +3,9 @@
 // none of them, so that every saver stays readable by every player: `saverkit build` decodes them
 // here, upright, and stores them as JPEG, or as PNG when they have transparency.
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "draw/bitmap32.h"
 
@@ -18,7 +20,13 @@ TBitmap32 DecodeConvertedPhoto(const std::filesystem::path& path, const std::str
 // True when some pixel is not fully opaque.
 bool HasTransparency(const TBitmap32& picture);
 
-// The picture as a JPEG file of high quality (alpha dropped). Throws std::runtime_error.
+// How finely a JPEG keeps colour: none (grey), at every pixel, or at half the resolution.
+enum class TJpegChroma { Grey, Full, Half };
+
+// The picture as JPEG bytes (alpha dropped). Throws std::runtime_error.
+std::vector<uint8_t> EncodeJpeg(const TBitmap32& picture, int quality, TJpegChroma chroma);
+
+// The picture as a JPEG file of high quality. Throws std::runtime_error.
 void SaveJpeg(const TBitmap32& picture, const std::filesystem::path& path);
 
 }  // namespace saver

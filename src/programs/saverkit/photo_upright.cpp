@@ -5,6 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "draw/bitmap32.h"
+#include "programs/saverkit/photo_import.h"
+
 namespace saver {
 namespace {
 
@@ -94,32 +97,22 @@ std::vector<uint8_t> ReencodeUpright(const std::vector<uint8_t>& jpeg, int orien
   int w = 0, h = 0, subsampling = 0, colourspace = 0;
   if (!decoder || tjDecompressHeader3(decoder.get(), jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) != 0)
     throw std::runtime_error(std::string("not a readable JPEG file: ") + tjGetErrorStr2(decoder.get()));
-  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
-  if (tjDecompress2(decoder.get(), jpeg.data(), jpeg.size(), pixels.data(), w, 0, h, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0)
+  TBitmap32 stored(w, h);
+  // The pixels are B, G, R, A in memory.
+  if (tjDecompress2(decoder.get(), jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(stored.ScanLine(0)), w, 0,
+                    h, TJPF_BGRA, TJFLAG_ACCURATEDCT) != 0)
     throw std::runtime_error(std::string("JPEG cannot be decoded: ") + tjGetErrorStr2(decoder.get()));
   const bool swap = orientation >= 5;
-  const int uw = swap ? h : w, uh = swap ? w : h;
-  std::vector<uint8_t> upright(pixels.size());
-  for (int y = 0; y < uh; ++y)
-    for (int x = 0; x < uw; ++x) {
+  TBitmap32 upright(swap ? h : w, swap ? w : h);
+  for (int y = 0; y < upright.Height(); ++y) {
+    TColor32* row = upright.ScanLine(y);
+    for (int x = 0; x < upright.Width(); ++x) {
       int sx = 0, sy = 0;
       SourceOf(orientation, x, y, w, h, sx, sy);
-      const size_t from = (size_t(sy) * size_t(w) + size_t(sx)) * 3, to = (size_t(y) * size_t(uw) + size_t(x)) * 3;
-      upright[to] = pixels[from];
-      upright[to + 1] = pixels[from + 1];
-      upright[to + 2] = pixels[from + 2];
+      row[x] = stored.Pixel(sx, sy);
     }
-  THandle encoder(tjInitCompress());
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  if (!encoder || tjCompress2(encoder.get(), upright.data(), uw, 0, uh, TJPF_RGB, &out, &outSize,
-                              colourspace == TJCS_GRAY ? TJSAMP_GRAY : TJSAMP_444, 95, TJFLAG_ACCURATEDCT) != 0) {
-    tjFree(out);
-    throw std::runtime_error(std::string("JPEG cannot be encoded: ") + tjGetErrorStr2(encoder.get()));
   }
-  std::vector<uint8_t> result(out, out + outSize);
-  tjFree(out);
-  return result;
+  return EncodeJpeg(upright, 95, colourspace == TJCS_GRAY ? TJpegChroma::Grey : TJpegChroma::Full);
 }
 
 }  // namespace
