@@ -213,14 +213,6 @@ bool PollUntil(std::chrono::milliseconds timeout, const std::function<bool()>& p
   }
 }
 
-bool Near(uint32_t pixel, uint32_t expected, int tolerance) {
-  for (int shift : {0, 8, 16}) {
-    const int a = int((pixel >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
-
 std::string Hex(uint32_t pixel) {
   char text[16];
   std::snprintf(text, sizeof text, "#%06X", unsigned(pixel & 0xFFFFFF));

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "support/colour_near.h"
 #include "support/temp_folder.h"
 
 namespace saver::e2e {
 
+using testing::Near;
 using testing::TTempFolder;
 
 using TEnvironment = std::map<std::string, std::string>;
@@ -88,8 +90,7 @@ class THostWindow {
 bool PollUntil(std::chrono::milliseconds timeout, const std::function<bool()>& probe,
                std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
-// Channels of a pixel, for messages and comparisons that allow a little rounding.
-bool Near(uint32_t pixel, uint32_t expected, int tolerance = 8);
+// A pixel as #RRGGBB, for messages.
 std::string Hex(uint32_t pixel);
 
 // A PNG picture of one colour.

@@ -96,12 +96,6 @@ std::string Heif(heif_compression_format compression, const std::filesystem::pat
   return ReadFile(path);
 }
 
-bool Near(TColor32 pixel, TColor32 expected) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 40) return false;
-  return true;
-}
-
 TEST_F(Saverkit, PhotosInNewerFormatsAreStoredAsJpegOrPng) {
   struct TCase {
     const char* Name;
@@ -132,8 +126,8 @@ TEST_F(Saverkit, PhotosInNewerFormatsAreStoredAsJpegOrPng) {
     const TBitmap32 stored = LoadPicture((FDir / "items" / (std::string("picture-000") + c.Stored)).string());
     ASSERT_EQ(stored.Width(), kW);
     ASSERT_EQ(stored.Height(), kH);
-    EXPECT_TRUE(Near(stored.Pixel(kW / 4, kH / 2), Color32(255, 0, 0)));
-    EXPECT_TRUE(Near(stored.Pixel(3 * kW / 4, kH / 2), Color32(0, 0, 255)));
+    EXPECT_TRUE(testing::Near(stored.Pixel(kW / 4, kH / 2), Color32(255, 0, 0), 40));
+    EXPECT_TRUE(testing::Near(stored.Pixel(3 * kW / 4, kH / 2), Color32(0, 0, 255), 40));
     if (std::string(c.Stored) == ".png") {
       EXPECT_EQ(stored.Pixel(2, 2) >> 24, 0u);
     }

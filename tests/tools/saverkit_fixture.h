@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "package/test_support.h"
+#include "support/colour_near.h"
 
 namespace saver::test {
 

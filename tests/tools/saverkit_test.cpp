@@ -141,13 +141,8 @@ TEST_F(Saverkit, WithoutAPreviewOneIsMadeFromTheFirstPicture) {
   ASSERT_EQ(preview.Height(), 112);
   // The 48 x 36 picture fills the height (149 x 112, centred); the sides show the background.
   const TBitmap32 picture = LoadPicture((kExampleDir / "picture01.jpg").string());
-  const auto near = [](TColor32 a, TColor32 b) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) return false;
-    return true;
-  };
-  EXPECT_TRUE(near(preview.Pixel(76, 56), picture.Pixel(24, 18)));
-  EXPECT_TRUE(near(preview.Pixel(0, 56), Color32(0, 255, 0)));
+  EXPECT_TRUE(testing::Near(preview.Pixel(76, 56), picture.Pixel(24, 18), 48));
+  EXPECT_TRUE(testing::Near(preview.Pixel(0, 56), Color32(0, 255, 0), 48));
 
   // A preview given is kept as it is.
   WriteFile(FDir / "given.toml", "preview = \"" + (kExampleDir / "preview.bmp").string() + "\"\n"
