@@ -7,6 +7,9 @@
 
 namespace saver {
 
+// Windows' own headers define these names as macros of the same values: where a back end has
+// included them, the macros stand for the constants.
+#ifndef WM_KEYDOWN
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_NCACTIVATE = 0x0086;
@@ -32,6 +35,7 @@ constexpr uint32_t VK_LEFT = 37;
 constexpr uint32_t VK_RIGHT = 39;
 constexpr uint32_t VK_F1 = 112;
 constexpr uint32_t VK_F2 = 113;
+#endif
 
 struct TInputMessage {
   uint32_t Msg = 0;

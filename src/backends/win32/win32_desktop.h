@@ -1,0 +1,20 @@
+#pragma once
+// Desktop services of the Windows back end: the monitors as the system lists them, and a copy of
+// the screen from the desktop's device context.
+#include "backends/win32/win32_windows.h"
+#include "platform/desktop.h"
+
+namespace saver {
+
+class TWin32Desktop : public IDesktopServices {
+ public:
+  explicit TWin32Desktop(TWin32WindowServices& windows) : FWindows(windows) {}
+  TRect ScreenRect() override { return FWindows.ScreenRect(); }
+  std::vector<TRect> Monitors() override { return FWindows.Monitors(); }
+  bool CaptureDesktop(const TRect& rect, TBitmap32& into) override;
+
+ private:
+  TWin32WindowServices& FWindows;
+};
+
+}  // namespace saver
