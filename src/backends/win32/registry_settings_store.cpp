@@ -67,10 +67,10 @@ bool TRegistrySettingsStore::CreateKey(std::string_view path) {
 }
 
 bool TRegistrySettingsStore::DeleteKey(std::string_view path) {
-  const std::wstring full = FullPath(path);
-  if (full.empty()) return false;  // the hive's root is not ours to delete
-  return RegDeleteTreeW(HKEY_CURRENT_USER, full.c_str()) == ERROR_SUCCESS &&
-         RegDeleteKeyW(HKEY_CURRENT_USER, full.c_str()) == ERROR_SUCCESS;
+  // The store's root is not ours to delete.
+  if (NormalizeSettingsPath(path).empty()) return false;
+  // Named by a subkey, the tree goes with the key itself.
+  return RegDeleteTreeW(HKEY_CURRENT_USER, FullPath(path).c_str()) == ERROR_SUCCESS;
 }
 
 std::optional<TSettingsValue> TRegistrySettingsStore::ReadValue(std::string_view path, std::string_view name) {

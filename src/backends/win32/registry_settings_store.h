@@ -7,6 +7,8 @@
 //  [x] every operation of TSettingsStore on HKEY_CURRENT_USER (or a key below it, for tests)
 //  [x] REG_SZ texts of any bytes, NUL included (the stored size, not the first NUL, ends them)
 //  [x] values of other types (written by other programs) read as absent
+//  [x] value names listed in the registry's own order (Windows keeps the order of creation, Wine
+//      sorts them); no part of the saver depends on that order
 //  [x] updates: the registry publishes each write at once; an update holds a lock that every
 //      program using the store shares, so a value read, changed and written back in one update
 //      is never overwritten by another program's update in between
