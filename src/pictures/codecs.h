@@ -1,8 +1,10 @@
 #pragma once
 // The single-format readers behind LoadPicture. Each throws TPictureError on any failure. The
-// library-backed ones (JPEG, PNG, TIFF, and DecodeGif of gif_data.h) are what a platform provides:
-// here through libjpeg-turbo, libpng, libtiff and giflib; the bitmap and icon readers are our own
-// and the same everywhere.
+// library-backed ones (JPEG, PNG, TIFF, metafiles, and DecodeGif of gif_data.h) are what a
+// platform provides: on Linux through libjpeg-turbo, libpng, libtiff and giflib, on Windows
+// through the system's imaging component and GDI; the bitmap and icon readers are our own and the
+// same everywhere.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,16 +25,37 @@ inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
 std::vector<uint8_t> ReadPictureFile(const std::string& path);
 
 // JPEG through libjpeg-turbo. With a target size (both above 0) the decoder scales by 1/2, 1/4 or
-// 1/8 in the DCT when the picture will be shrunk at least that much to fit the target.
+// 1/8 in the DCT when the picture will be shrunk at least that much to fit the target, giving
+// ceil(width / n) x ceil(height / n) pixels.
 TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetHeight,
                    TPictureSize& fullSize);
 TPictureSize ReadJpegSize(const std::string& path);
+
+// The rules every platform's JPEG reader keeps, so that all decode to the same sizes and colours.
+// The largest reduction n (1, 2, 4 or 8) that still leaves the picture at least as wide and as
+// high as the target. Covering both sides, not only the fitted one, keeps a picture stretched to
+// the target from being enlarged again on its other axis.
+inline int JpegScaleDenominator(int32_t w, int32_t h, int32_t targetW, int32_t targetH) {
+  if (targetW <= 0 || targetH <= 0 || w <= 0 || h <= 0) return 1;
+  const double cover = std::max(double(targetW) / w, double(targetH) / h);
+  int denom = 1;
+  while (denom < 8 && cover * (denom * 2) <= 1.0) denom *= 2;
+  return denom;
+}
+// Ink amounts to screen colour, the amounts as Adobe's writers (the only common source of CMYK
+// JPEGs) store them: inverted, so 255 is no ink.
+constexpr TColor32 InvertedCmykToColor32(uint32_t c, uint32_t m, uint32_t y, uint32_t k) {
+  return Color32(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255), uint8_t((y * k + 127) / 255));
+}
 TBitmap32 LoadPngPicture(const std::string& path);
 // A PNG held in memory (an icon's image).
 TBitmap32 DecodePng(std::span<const uint8_t> data);
 TBitmap32 LoadBmp(const std::string& path);
 TBitmap32 LoadIco(const std::string& path);
 TBitmap32 LoadTiff(const std::string& path);
+// WMF and EMF through the system's metafile support, drawn at the picture's own size in pixels on
+// white (opaque); where there is none it throws TPictureError.
+TBitmap32 LoadMetafile(const std::string& path);
 
 // A device-independent bitmap: its header starts at `headerPos` of `data`, followed by the colour
 // masks and the palette. `pixelPos` is where the pixels start (a file header's offset); without it

@@ -56,25 +56,12 @@ struct TFileCloser {
   }
 };
 
-// The largest DCT reduction (1, 2, 4 or 8) that still leaves the picture at least as wide and as
-// high as the target. Covering both sides, not only the fitted one, keeps a picture stretched
-// to the target from being enlarged again on its other axis.
-int ScaleDenominator(int32_t w, int32_t h, int32_t targetW, int32_t targetH) {
-  if (targetW <= 0 || targetH <= 0 || w <= 0 || h <= 0) return 1;
-  const double cover = std::max(double(targetW) / w, double(targetH) / h);
-  int denom = 1;
-  while (denom < 8 && cover * (denom * 2) <= 1.0) denom *= 2;
-  return denom;
-}
-
-// Ink amounts to screen colour. Adobe's writers (the only common source of CMYK JPEGs) store
-// the amounts inverted, so 255 is no ink.
+// Ink amounts to screen colour; `inverted` as Adobe's writers store them (255 is no ink).
 void CmykRowToBgra(const uint8_t* cmyk, TColor32* out, uint32_t width, bool inverted) {
   for (uint32_t x = 0; x < width; ++x, cmyk += 4) {
     uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
     if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-    out[x] = Color32(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255),
-                     uint8_t((y * k + 127) / 255));
+    out[x] = InvertedCmykToColor32(c, m, y, k);
   }
 }
 
@@ -106,7 +93,7 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
   }
   const TPictureSize header{int32_t(info.image_width), int32_t(info.image_height)};
   info.scale_num = 1;
-  info.scale_denom = unsigned(ScaleDenominator(header.Width, header.Height, targetWidth, targetHeight));
+  info.scale_denom = unsigned(JpegScaleDenominator(header.Width, header.Height, targetWidth, targetHeight));
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   // libjpeg-turbo fills the fourth byte of BGRA output with 255: the picture is opaque as decoded.
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;

@@ -21,7 +21,7 @@ std::string LowerExtension(const std::string& pathOrExt) {
   return ext;
 }
 
-enum class TFormat { Unknown, Bmp, Ico, Jpeg, Png, Tiff, Gif };
+enum class TFormat { Unknown, Bmp, Ico, Jpeg, Png, Tiff, Gif, Metafile };
 
 TFormat FormatOf(const std::string& pathOrExt) {
   std::string ext = LowerExtension(pathOrExt);
@@ -31,6 +31,7 @@ TFormat FormatOf(const std::string& pathOrExt) {
   if (ext == "png") return TFormat::Png;
   if (ext == "tif" || ext == "tiff" || ext == "fax") return TFormat::Tiff;
   if (ext == "gif") return TFormat::Gif;
+  if (ext == "wmf" || ext == "emf") return TFormat::Metafile;
   return TFormat::Unknown;
 }
 
@@ -100,6 +101,9 @@ TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, i
       break;
     case TFormat::Tiff:
       result = LoadTiff(path);
+      break;
+    case TFormat::Metafile:
+      result = LoadMetafile(path);
       break;
     case TFormat::Unknown:
       throw TPictureError("no picture reader for " + path);

@@ -6,8 +6,11 @@
 //   png: PNG (libpng)
 //   tif, tiff, fax: TIFF (libtiff)
 //   gif: GIF, first frame (giflib; TGifAnimation gives every frame)
-// Windows metafiles (wmf, emf) have no reader: no maintained library turns them into pixels, so
-// such items are skipped like any picture that cannot be decoded.
+//   wmf, emf: Windows metafiles, drawn by the system's GDI on Windows. No maintained library
+//     turns them into pixels elsewhere: there the reader throws, and such items are skipped like
+//     any picture that cannot be decoded.
+// On Windows the library-backed formats come from the system's imaging component instead
+// (codecs.h), with the same results.
 // Any failure (unknown extension, missing, corrupt or truncated file) throws TPictureError: the
 // caller skips the item. A reader never crashes or hangs on bad data.
 #include <cstdint>

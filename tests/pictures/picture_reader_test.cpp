@@ -16,9 +16,8 @@ TEST(PictureReaderTest, AcceptsTheExtensionsOfItsReaders) {
   const TCase cases[] = {
       {"bmp", true},  {".BMP", true}, {"rle", true},   {"dib", true},  {"ico", true},
       {"jpg", true},  {"JPEG", true}, {".jpe", true},  {"jfif", true}, {"png", true},
-      {"tif", true},  {"TIFF", true}, {"fax", true},   {"gif", true},
-      // No maintained library renders metafiles: such items are skipped.
-      {"wmf", false}, {"emf", false}, {"swf", false},  {"", false},    {"jpgx", false},
+      {"tif", true},  {"TIFF", true}, {"fax", true},   {"gif", true},  {"wmf", true},
+      {".EMF", true}, {"swf", false}, {"", false},     {"jpgx", false},
   };
   for (const TCase& c : cases) EXPECT_EQ(IsPictureExtension(c.Ext), c.Accepted) << c.Ext;
 }
@@ -31,9 +30,25 @@ TEST_F(PictureDispatchTest, UnknownExtensionsAreUndecodablePictures) {
   s.Width = 1;
   s.Height = 1;
   s.Pixels = PadRows({{1, 2, 3}});
-  for (const char* name : {"a.wmf", "a.emf", "a"})
+  for (const char* name : {"a.swf", "a"})
     EXPECT_THROW(LoadPicture(Write(name, BmpFile(s))), TPictureError) << name;
   EXPECT_EQ(LoadPicture(Write("a.bmp", BmpFile(s))).Pixel(0, 0), Color32(3, 2, 1));
+}
+
+TEST_F(PictureDispatchTest, MetafilesAreLeftToTheWindowsPlayer) {
+  // Whatever the bytes, the metafile reader here declines with its reason.
+  TDibSpec s;
+  s.Width = 1;
+  s.Height = 1;
+  s.Pixels = PadRows({{1, 2, 3}});
+  for (const char* name : {"a.wmf", "a.EMF"}) {
+    try {
+      LoadPicture(Write(name, BmpFile(s)));
+      ADD_FAILURE() << name << " was decoded";
+    } catch (const TPictureError& error) {
+      EXPECT_NE(std::string(error.what()).find("Windows player only"), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST_F(PictureDispatchTest, TheExtensionNotTheContentChoosesTheReader) {
