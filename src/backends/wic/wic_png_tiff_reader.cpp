@@ -1,0 +1,97 @@
+// PNG and TIFF pictures through the imaging component: the first frame, every colour type, depth
+// and transparency the component reads, as straight-alpha BGRA.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "backends/wic/wic_support.h"
+#include "pictures/codecs.h"
+
+namespace saver {
+
+namespace {
+
+using wic::ComPtr;
+
+bool IsPremultiplied(const GUID& format) {
+  return format == GUID_WICPixelFormat32bppPBGRA || format == GUID_WICPixelFormat32bppPRGBA ||
+         format == GUID_WICPixelFormat64bppPRGBA || format == GUID_WICPixelFormat64bppPBGRA ||
+         format == GUID_WICPixelFormat128bppPRGBAFloat;
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t U32BE(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The size in the header chunk, refused when empty or too large before the component sees the
+// file: some decoders decode the whole picture as soon as they open it. What is not a PNG is left
+// for the decoder to refuse.
+void CheckPngHeader(std::span<const uint8_t> head, const std::string& what) {
+  if (head.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin())) return;
+  const uint32_t width = U32BE(&head[16]), height = U32BE(&head[20]);
+  if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPicturePixels || width > kMaxPicturePixels / 4)
+    throw TPictureError("PNG too large or empty: " + what);
+}
+
+}  // namespace
+
+TBitmap32 LoadPngPicture(const std::string& path) {
+  uint8_t head[24] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw TPictureError("cannot open PNG file: " + path);
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  CheckPngHeader(std::span<const uint8_t>(head, size_t(file.gcount())), path);
+  wic::TWicReader reader;
+  ComPtr<IWICBitmapDecoder> decoder = reader.OpenFile(path, GUID_ContainerFormatPng, "PNG");
+  return reader.ToBgra(reader.Frame(decoder.Get(), 0, path).Get(), path);
+}
+
+TBitmap32 DecodePng(std::span<const uint8_t> data) {
+  CheckPngHeader(data, "PNG image");
+  wic::TWicReader reader;
+  ComPtr<IWICBitmapDecoder> decoder = reader.OpenMemory(data, GUID_ContainerFormatPng, "PNG");
+  return reader.ToBgra(reader.Frame(decoder.Get(), 0, "PNG image").Get(), "PNG image");
+}
+
+TBitmap32 LoadTiff(const std::string& path) {
+  wic::TWicReader reader;
+  ComPtr<IWICBitmapDecoder> decoder = reader.OpenFile(path, GUID_ContainerFormatTiff, "TIFF");
+  ComPtr<IWICBitmapFrameDecode> frame = reader.Frame(decoder.Get(), 0, path);
+  const TPictureSize size = wic::CheckedSize(frame.Get(), path);
+  WICPixelFormatGUID format{};
+  wic::Check(frame->GetPixelFormat(&format), "unknown pixel format", path);
+
+  // The other platforms read TIFF pixels with their colour multiplied by alpha and divide it out
+  // again, which rounds the colour of translucent pixels. The same two steps here give the same
+  // pixels whether the file stores its alpha multiplied in or not.
+  const bool premultiplied = IsPremultiplied(format);
+  TBitmap32 result(size.Width, size.Height);
+  wic::CopyRows(reader.Converted(frame.Get(), premultiplied ? GUID_WICPixelFormat32bppPBGRA
+                                                            : GUID_WICPixelFormat32bppBGRA, path).Get(),
+                size.Width, 0, size.Height, result.Bits(), path);
+  const size_t count = size_t(size.Width) * size_t(size.Height);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = result.Bits()[i];
+    const uint32_t a = AlphaComponent(v);
+    if (a == 255) continue;
+    uint32_t r = RedComponent(v), g = GreenComponent(v), b = BlueComponent(v);
+    if (!premultiplied) {
+      r = (r * a + 127) / 255;
+      g = (g * a + 127) / 255;
+      b = (b * a + 127) / 255;
+    }
+    if (a == 0) {
+      r = g = b = 0;
+    } else {
+      r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+      g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+      b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+    }
+    result.Bits()[i] = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+  }
+  return result;
+}
+
+}  // namespace saver
