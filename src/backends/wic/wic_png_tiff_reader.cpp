@@ -1,5 +1,7 @@
 // PNG and TIFF pictures through the imaging component: the first frame, every colour type, depth
-// and transparency the component reads, as straight-alpha BGRA.
+// and transparency the component reads, as straight-alpha BGRA. TIFF pixels come out as the
+// other platforms' libtiff gives them: turned by the file's orientation, their colour rounded
+// through alpha.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,24 @@ void CheckPngHeader(std::span<const uint8_t> head, const std::string& what) {
   const uint32_t width = U32BE(&head[16]), height = U32BE(&head[20]);
   if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPicturePixels || width > kMaxPicturePixels / 4)
     throw TPictureError("PNG too large or empty: " + what);
+}
+
+// The flips that turn rows stored in the file's orientation (its tag 274) upright, as libtiff's
+// RGBA reading does on the other platforms: mirrored and upside-down layouts are turned, the
+// transposed ones (5 to 8) only by their flips, never rotated.
+void TurnUpright(IWICBitmapFrameDecode* frame, TBitmap32& bitmap) {
+  ComPtr<IWICMetadataQueryReader> query;
+  int64_t orientation = 1;
+  if (FAILED(frame->GetMetadataQueryReader(&query)) ||
+      !wic::QueryNumber(query.Get(), L"/ifd/{ushort=274}", orientation))
+    return;
+  const bool mirrored = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+  const bool upsideDown = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  if (mirrored)
+    for (int32_t y = 0; y < h; ++y) std::reverse(bitmap.ScanLine(y), bitmap.ScanLine(y) + w);
+  if (upsideDown)
+    for (int32_t y = 0; y < h / 2; ++y) std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + w, bitmap.ScanLine(h - 1 - y));
 }
 
 }  // namespace
@@ -91,6 +111,7 @@ TBitmap32 LoadTiff(const std::string& path) {
     }
     result.Bits()[i] = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
   }
+  TurnUpright(frame.Get(), result);
   return result;
 }
 
