@@ -220,9 +220,10 @@ class TGifWriter {
     Bytes.push_back(0);
     Table(global);
   }
-  void Loop() {
+  // An application extension: the loop ("NETSCAPE2.0", "ANIMEXTS1.0") or any other.
+  void Application(const std::string& name = "NETSCAPE2.0") {
     Bytes.insert(Bytes.end(), {0x21, 0xFF, 11});
-    for (char c : std::string("NETSCAPE2.0")) Bytes.push_back(uint8_t(c));
+    for (char c : name) Bytes.push_back(uint8_t(c));
     Bytes.insert(Bytes.end(), {3, 1, 0, 0, 0});
   }
   void Control(int disposal, int delay, int transparent) {
@@ -288,7 +289,7 @@ const std::vector<TColor32> kLocal{kBlack32, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF00FFF
 TBytes AnimatedGif() {
   TGifWriter gif;
   gif.Screen(4, 3, kGlobal, 3);
-  gif.Loop();
+  gif.Application();
   gif.Control(1, 5, -1);
   gif.Image(0, 0, 4, 3, {0, 1, 2, 3, 1, 1, 1, 1, 2, 2, 2, 2});
   gif.Control(2, 7, 1);
@@ -372,6 +373,31 @@ TEST_F(WicReaders, GifTablesAndScreensThatCannotBeShown) {
   for (const TCase& c : {TCase{"no-colours.gif", none.End()}, TCase{"huge.gif", huge.End()},
                          TCase{"empty-screen.gif", empty.End()}}) {
     ExpectThrowsPictureError(c.Name, [&] { DecodeGif(Write(c.Name, c.Bytes)); });
+  }
+}
+
+TEST_F(WicReaders, GifLoopsUnderEitherNameAmongOtherApplicationExtensions) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Applications;  // application extensions before the first frame
+    bool Loops;
+  };
+  const TCase cases[] = {
+      {"netscape", {"NETSCAPE2.0"}, true},
+      {"animexts", {"ANIMEXTS1.0"}, true},
+      {"after-other", {"XMP DataXMP", "NETSCAPE2.0"}, true},
+      {"other-only", {"XMP DataXMP"}, false},
+      {"none", {}, false},
+  };
+  for (const TCase& c : cases) {
+    TGifWriter gif;
+    gif.Screen(2, 2, kGlobal, 0);
+    for (const std::string& name : c.Applications) gif.Application(name);
+    gif.Image(0, 0, 2, 2, {0, 1, 2, 3});
+    gif.Image(0, 0, 1, 1, {3});
+    const TGifData data = DecodeGif(Write(std::string(c.Name) + ".gif", gif.End()));
+    EXPECT_EQ(data.Loops, c.Loops) << c.Name;
+    EXPECT_EQ(data.Frames.size(), 2u) << c.Name;
   }
 }
 

@@ -265,13 +265,13 @@ TEST_F(WinePictures, GifAnimationAsOnLinux) {
   gif.Frames = {first, patch, interlaced, last};
   WriteGif(PathOf("animated.gif"), gif);
 
-  // Transparency in the first frame over a screen it does not cover, no loop.
+  // Transparency in the first frame over a screen it does not cover and reaches beyond, no loop.
   TGifSpec partial;
   partial.Width = 8;
   partial.Height = 6;
   partial.GlobalMap = global;
   partial.Background = 2;
-  TGifFrameSpec corner = FrameAt(2, 1, 4, 3, indices(4, 3, 6, 5));
+  TGifFrameSpec corner = FrameAt(5, 4, 4, 3, indices(4, 3, 6, 5));
   corner.Transparent = 3;
   corner.Delay = 7;
   partial.Frames = {corner};

@@ -3,6 +3,7 @@
 // colour tables from its palettes and every frame's indices from the frame in its own 8-bit
 // indexed form, so that TGifAnimation composes the frames as on the other platforms.
 #include <cstring>
+#include <string>
 
 #include "backends/wic/wic_support.h"
 #include "pictures/codecs.h"
@@ -31,6 +32,9 @@ std::vector<TColor32> PaletteOf(wic::TWicReader& reader, IWICBitmapDecoder* deco
   for (UINT i = 0; i < count; ++i) table.push_back(TColor32(colours[i]) | 0xFF000000u);
   return table;
 }
+
+// More application extensions than a file has any use for are not looked through.
+constexpr int kMaxApplicationExtensions = 64;
 
 // The application extension of the animation loop, under either of the names writers use.
 bool IsLoopExtension(const std::vector<uint8_t>& application) {
@@ -112,7 +116,15 @@ TGifData DecodeGif(const std::string& path) {
   if (NumberOr(query.Get(), L"/logscrdesc/GlobalColorTableFlag", 0) != 0)
     data.Palette = PaletteOf(reader, decoder.Get(), nullptr, path);
   data.BackgroundIndex = int32_t(NumberOr(query.Get(), L"/logscrdesc/BackgroundColorIndex", 0));
-  data.Loops = IsLoopExtension(wic::QueryBytes(query.Get(), L"/appext/Application"));
+  // The file's application extensions, in order, until there is no further one. The format puts
+  // the loop's right after the colour table; one that stands after a frame (which giflib would
+  // see) is not among the decoder's metadata.
+  for (int i = 0; i < kMaxApplicationExtensions && !data.Loops; ++i) {
+    const std::vector<uint8_t> application =
+        wic::QueryBytes(query.Get(), (L"/[" + std::to_wstring(i) + L"]appext/Application").c_str());
+    if (application.empty()) break;
+    data.Loops = IsLoopExtension(application);
+  }
   for (uint32_t i = 0; i < frames; ++i) data.Frames.push_back(ReadFrame(reader, decoder.Get(), i, data.Palette, path));
   return data;
 }
