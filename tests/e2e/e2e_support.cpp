@@ -64,7 +64,8 @@ int Shift(uint32_t mask) {
 
 // ---- TChild ----
 
-TChild::TChild(const std::vector<std::string>& argv, const TEnvironment& env, bool quiet) {
+TChild::TChild(const std::vector<std::string>& argv, const TEnvironment& env, bool quiet,
+               const std::filesystem::path& output) {
   std::vector<std::string> args = argv;
   std::vector<std::string> envStrings = MergedEnvironment(env);
   std::vector<char*> argPointers = Pointers(args);
@@ -74,6 +75,9 @@ TChild::TChild(const std::vector<std::string>& argv, const TEnvironment& env, bo
   if (quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (!output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   if (posix_spawnp(&FPid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) != 0)
     FPid = -1;

@@ -28,8 +28,10 @@ using TEnvironment = std::map<std::string, std::string>;
 class TChild {
  public:
   // Starts `argv` (argv[0] looked up in PATH) with the test's environment plus `env` (an empty
-  // value removes the variable).
-  TChild(const std::vector<std::string>& argv, const TEnvironment& env = {}, bool quiet = false);
+  // value removes the variable). `quiet` sends its output nowhere; `output` names a file that
+  // takes its standard output and error instead.
+  TChild(const std::vector<std::string>& argv, const TEnvironment& env = {}, bool quiet = false,
+         const std::filesystem::path& output = {});
   ~TChild();
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;

@@ -1,16 +1,36 @@
 // A host window for the preview, as the display settings dialog makes one: a plain top-level
-// window of the given client size. It prints its handle as a decimal number, then runs until it
-// is closed; a line "resize W H" on its input resizes it, "close" destroys it.
+// window with a client area of the given size. Driven through files in a control folder: it
+// writes its handle (a decimal number) to "handle", resizes itself when "resize" appears (two
+// numbers, the new client size) and ends when "close" appears.
+//   host_window.exe WIDTH HEIGHT CONTROL_FOLDER
 #include "backends/win32/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
+#include <fstream>
+#include <string>
 
 namespace {
 
-constexpr UINT kResize = WM_APP + 1;
+constexpr UINT_PTR kPollTimer = 1;
+std::string gControl;
+
+void Resize(HWND hwnd, int width, int height) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void Poll(HWND hwnd) {
+  const std::string resize = gControl + "\\resize";
+  int width = 0, height = 0;
+  if (std::ifstream in(resize); in >> width >> height) {
+    in.close();
+    std::remove(resize.c_str());
+    Resize(hwnd, width, height);
+  }
+  if (std::ifstream(gControl + "\\close")) DestroyWindow(hwnd);
+}
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -21,13 +41,9 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case kResize: {
-      RECT frame{0, 0, LONG(wParam), LONG(lParam)};
-      AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-      SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                   SWP_NOMOVE | SWP_NOZORDER);
+    case WM_TIMER:
+      Poll(hwnd);
       return 0;
-    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -39,35 +55,28 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int width = argc > 1 ? std::atoi(argv[1]) : 200;
-  const int height = argc > 2 ? std::atoi(argv[2]) : 150;
+  if (argc < 4) return 2;
+  gControl = argv[3];
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = L"PreviewHost";
   RegisterClassW(&wc);
-  RECT frame{0, 0, width, height};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  HWND hwnd = CreateWindowExW(0, L"PreviewHost", L"Preview Host", WS_OVERLAPPEDWINDOW, 40, 40,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowExW(0, L"PreviewHost", L"Preview Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 100, 100, nullptr,
+                              nullptr, wc.hInstance, nullptr);
   if (!hwnd) return 1;
+  Resize(hwnd, std::atoi(argv[1]), std::atoi(argv[2]));
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
-  std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
-  std::fflush(stdout);
-
-  // Commands arrive on standard input; the window's own thread carries them out.
-  std::thread commands([hwnd] {
-    char line[128];
-    while (std::fgets(line, sizeof line, stdin)) {
-      int w = 0, h = 0;
-      if (std::sscanf(line, "resize %d %d", &w, &h) == 2) PostMessageW(hwnd, kResize, WPARAM(w), LPARAM(h));
-      else if (std::strncmp(line, "close", 5) == 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    }
-  });
-  commands.detach();
+  SetTimer(hwnd, kPollTimer, 100, nullptr);
+  {
+    // Written whole under another name first, so a reader never sees half of it.
+    const std::string handle = gControl + "\\handle";
+    std::ofstream(handle + ".new") << reinterpret_cast<uintptr_t>(hwnd) << "\n";
+    MoveFileExW(std::wstring(handle.begin(), handle.end()).append(L".new").c_str(),
+                std::wstring(handle.begin(), handle.end()).c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

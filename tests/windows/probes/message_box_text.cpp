@@ -3,6 +3,9 @@
 // box appears within the given seconds (default 20).
 #include "backends/win32/windows_api.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   // The text of a message box is its static control of id 0xFFFF.
   wchar_t text[4096] = {};
   GetDlgItemTextW(search.Found, 0xFFFF, text, 4096);
+  _setmode(_fileno(stdout), _O_BINARY);  // the text's own line breaks, unchanged
   std::fputs(saver::Narrow1252(text).c_str(), stdout);
   std::fflush(stdout);
   PostMessageW(search.Found, WM_COMMAND, IDOK, 0);

@@ -1,0 +1,280 @@
+// The Windows saver as a Windows user meets it, under Wine on a private Xvfb: a saver built by
+// the Linux saverkit from the Windows player, started with the screen-saver command line, driven
+// with xdotool and checked by xwd screenshots; the same package on the Linux player gives the
+// reference pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "pictures/png_file.h"
+#include "wine_support.h"
+
+namespace saver::wine {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Near;
+using e2e::PollUntil;
+
+constexpr int32_t kW = TWineSession::kScreenW, kH = TWineSession::kScreenH;
+constexpr uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+constexpr char kSaverName[] = "Wine Saver";
+
+// A picture with detail everywhere (gradients and rings), so that a misplaced or differently
+// scaled picture changes many pixels.
+void WriteDetailedPicture(const std::filesystem::path& file, int32_t w, int32_t h) {
+  TBitmap32 picture(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const double d = std::hypot(x - w * 0.4, y - h * 0.55);
+      const auto ring = uint8_t(127 + 127 * std::sin(d / 6.0));
+      picture.SetPixel(x, y, Color32(uint8_t(x * 255 / w), ring, uint8_t(y * 255 / h)));
+    }
+  SavePng(picture, file.string());
+}
+
+// The detailed 300 x 200 picture fitted proportionally (1024 x 683 at y 42 on the 1024 x 768
+// screen) over a green background, then a blue 100 x 100 picture centred at its own size.
+std::string Manifest(int seconds, const std::string& extraItems = "") {
+  return std::string(R"(strings = [")") + kSaverName + R"(", "1.0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", [1]]
+)" + extraItems + R"(
+[fixed]
+Seconds = )" + std::to_string(seconds) + R"(
+DisplayOrder = 0
+StartWithFirst = 1
+EffectSpeed = 10
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+
+[[pictures]]
+file = "detail.png"
+SizeMode = 0
+
+[[pictures]]
+file = "blue.png"
+SizeMode = 4
+)";
+}
+
+class WindowsSaver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteDetailedPicture(Home() / "detail.png", 300, 200);
+    e2e::WritePicture(Home() / "blue.png", 100, 100, kBlue);
+  }
+  void TearDown() override {
+    if (HasFailure() && !FLastShot.Empty()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      const auto folder = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "failed";
+      std::filesystem::create_directories(folder);
+      e2e::Keep(FLastShot, folder / (std::string(info->name()) + ".png"));
+    }
+    // Nothing of this test may outlive it in the shared prefix.
+    Session().WaitForIdle();
+  }
+
+  static TWineSession& Session() { return TWineSession::Get(); }
+  const std::filesystem::path& Home() const { return FHome.Path(); }
+  std::filesystem::path WindowsSaverFile() const { return Home() / "wine.scr"; }
+
+  // The saver built by saverkit around the Windows player.
+  void BuildWindowsSaver(const std::string& manifest) {
+    const std::filesystem::path player = WindowsBin() / "saver.scr";
+    ASSERT_TRUE(std::filesystem::exists(player)) << player << " is missing: build it with scripts/windows";
+    e2e::WriteText(Home() / "manifest.toml", manifest);
+    ASSERT_EQ(e2e::RunProgram({e2e::SaverkitPath().string(), "build", (Home() / "manifest.toml").string(), "-o",
+                               WindowsSaverFile().string(), "--player", player.string()}),
+              0);
+  }
+
+  TChild StartSaver(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{WindowsSaverFile().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Session().Start(argv);
+  }
+
+  TBitmap32 Shot() {
+    FLastShot = e2e::Screenshot(Session().X());
+    return FLastShot;
+  }
+
+  bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout) {
+    return PollUntil(timeout, [&] {
+      TBitmap32 shot = Shot();
+      return x < shot.Width() && y < shot.Height() && Near(shot.Pixel(x, y), colour);
+    });
+  }
+
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(e2e::RunProgram(argv, Session().X().Env()), 0);
+  }
+
+  void ExpectNoItemWorkFiles() {
+    const std::filesystem::path temp = Session().TempFolder();
+    ASSERT_FALSE(temp.empty()) << "the prefix has no temporary folder";
+    EXPECT_EQ(e2e::FilesStartingWith(temp, {"SSIMG", "SSSnd", "SSSND"}), std::vector<std::string>{});
+  }
+
+  // The first picture as the Linux player shows the same package on a screen of the same size.
+  TBitmap32 LinuxFirstPicture(const std::string& manifest) {
+    const std::filesystem::path linuxSaver = Home() / "linux.scr";
+    e2e::BuildSaver(Home(), manifest, linuxSaver);
+    e2e::TXvfb x(kW, kH);
+    TChild saver({linuxSaver.string(), "/s"}, e2e::IsolatedEnv(x, Home() / "linux-home"));
+    TBitmap32 shot;
+    const bool shown = PollUntil(10s, [&] {
+      shot = e2e::Screenshot(x);
+      return Near(shot.Pixel(kW / 2, 10), kGreen) && !Near(shot.Pixel(kW / 2, kH / 2), kGreen);
+    });
+    EXPECT_TRUE(shown) << "the Linux player showed no first picture";
+    return shot;
+  }
+
+  e2e::TTempFolder FHome;
+  TBitmap32 FLastShot;
+};
+
+TEST_F(WindowsSaver, ShowsTheFirstPictureAsOnLinuxThenTheSecondAndEndsOnAMouseMove) {
+  const std::string manifest = Manifest(3);
+  const TBitmap32 reference = LinuxFirstPicture(manifest);
+  BuildWindowsSaver(manifest);
+  TChild saver = StartSaver({"/s"});
+
+  // The first picture at once, fitted over the background: every pixel as the Linux player shows
+  // it (both fit and scale with the same code; PNG decoders agree exactly).
+  ASSERT_TRUE(PollUntil(15s, [&] {
+    TBitmap32 shot = Shot();
+    return Near(shot.Pixel(kW / 2, 10), kGreen) && Near(shot.Pixel(kW / 2, kH / 2), reference.Pixel(kW / 2, kH / 2));
+  })) << "no first picture";
+  const TBitmap32 first = Shot();
+  ASSERT_EQ(first.Width(), reference.Width());
+  ASSERT_EQ(first.Height(), reference.Height());
+  int64_t differing = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      if (!Near(first.Pixel(x, y), reference.Pixel(x, y), 2)) ++differing;
+  EXPECT_EQ(differing, 0) << "pixels that differ from the Linux player's";
+
+  // After the display time and a transition the second picture stands alone on the background.
+  const auto secondShown = [&](const TBitmap32& shot) {
+    return Near(shot.Pixel(512, 384), kBlue) && Near(shot.Pixel(512, 100), kGreen) &&
+           Near(shot.Pixel(464, 336), kBlue) && Near(shot.Pixel(559, 431), kBlue) &&
+           Near(shot.Pixel(459, 384), kGreen) && Near(shot.Pixel(512, 437), kGreen);
+  };
+  ASSERT_TRUE(PollUntil(15s, [&] { return secondShown(Shot()); })) << "no second picture";
+
+  // 5 pixels is not a move, 6 are; the saver then ends with status 0.
+  Xdotool({"mousemove_relative", "--", "5", "5"});
+  EXPECT_FALSE(saver.WaitFor(1000ms)) << "a move of 5 pixels ended the saver";
+  Xdotool({"mousemove_relative", "--", "1", "0"});
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the saver still runs after the mouse moved";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+}
+
+TEST_F(WindowsSaver, ReadsItsSettingsFromTheRegistryAndAKeyEndsIt) {
+  BuildWindowsSaver(Manifest(30));
+  // The user's choice in the registry: a mouse move does not end the saver.
+  const std::string key = std::string("HKCU\\Software\\Lumivane\\") + kSaverName;
+  ASSERT_EQ(Session().Run({"reg", "add", key, "/v", "ExitMouseMove", "/t", "REG_DWORD", "/d", "0", "/f"}), 0);
+  std::string query;
+  ASSERT_EQ(Session().Run({"reg", "query", key, "/v", "ExitMouseMove"}, &query), 0);
+  EXPECT_NE(query.find("REG_DWORD"), std::string::npos) << query;
+
+  TChild saver = StartSaver({"/s"});
+  ASSERT_TRUE(WaitForColour(kW / 2, 10, kGreen, 15s)) << "no saver on screen";
+  Xdotool({"mousemove_relative", "--", "40", "40"});
+  EXPECT_FALSE(saver.WaitFor(1000ms)) << "a mouse move ended the saver although the registry says not to";
+  Xdotool({"key", "a"});
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the saver still runs after a key";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+  ASSERT_EQ(Session().Run({"reg", "delete", key, "/f"}), 0);
+}
+
+TEST_F(WindowsSaver, PreviewIsAChildOfTheHostWindowFollowsItsSizeAndEndsWithIt) {
+  e2e::WriteBitmapFile(Home() / "preview.bmp", 64, 48, kYellow);
+  BuildWindowsSaver(Manifest(3, "preview = \"preview.bmp\"\n"));
+  // The host window takes its commands through files in a control folder.
+  const std::filesystem::path control = Home() / "host";
+  std::filesystem::create_directories(control);
+  TChild host = Session().Start({(WindowsBin() / "host_window.exe").string(), "200", "150", control.string()});
+  std::string handle;
+  ASSERT_TRUE(PollUntil(20s, [&] {
+    std::ifstream in(control / "handle");
+    return bool(in >> handle);
+  })) << "the host window did not start";
+
+  TChild saver = StartSaver({"/p", handle});
+  // The preview is a child window of the host, filling its client area and following it. (Wine 8
+  // does not show a child window that belongs to another process, so what it draws cannot be
+  // seen on screen here; the same code draws the main window, whose pixels the first test checks.)
+  const auto childIs = [&](const std::string& expected) {
+    return PollUntil(15s, [&] {
+      std::string children;
+      Session().Run({(WindowsBin() / "window_children.exe").string(), handle}, &children);
+      return children.find(expected) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(childIs("LumivaneSaverForm 200 150")) << "the preview is not a child of the host window";
+  EXPECT_TRUE(saver.Running());
+
+  e2e::WriteText(control / "resize", "300 220\n");
+  EXPECT_TRUE(childIs("LumivaneSaverForm 300 220")) << "the preview did not follow the host's size";
+
+  e2e::WriteText(control / "close", "");
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the preview outlived its host window";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(host.WaitFor(5000ms)) << "the host window did not end";
+}
+
+TEST_F(WindowsSaver, ADamagedSaverShowsThePackageMessageAndEnds) {
+  BuildWindowsSaver(Manifest(3));
+  std::filesystem::resize_file(WindowsSaverFile(), std::filesystem::file_size(WindowsSaverFile()) - 10);
+  TChild saver = StartSaver({"/s"});
+  std::string text;
+  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver"}, &text), 0)
+      << "no message box";
+  EXPECT_EQ(text,
+            "The screen saver can not run because of one of the following reasons:\r\n\r\n"
+            "* The file is corrupted\r\n* Your computer is out of resources\r\n* Windows error");
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the saver still runs after its message was answered";
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(WindowsSaver, ConfigurationShowsTheNoticeAndWritesNothing) {
+  BuildWindowsSaver(Manifest(3));
+  TChild saver = StartSaver({"/c"});
+  std::string text;
+  // The notice comes before the package is read: the caption is still the program's default.
+  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver"}, &text), 0)
+      << "no notice";
+  EXPECT_EQ(text, "This screen saver has no options that you can set.");
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the saver still runs after its notice was answered";
+  EXPECT_EQ(*status, 0);
+  std::string query;
+  EXPECT_NE(Session().Run({"reg", "query", std::string("HKCU\\Software\\Lumivane\\") + kSaverName}, &query), 0)
+      << "configuration wrote settings without a panel: " << query;
+}
+
+TEST(WindowsBackEnd, OwnTestsPassUnderWine) {
+  std::string output;
+  const std::optional<int> status =
+      TWineSession::Get().Run({(WindowsBin() / "test_windows.exe").string()}, &output, std::chrono::minutes(5));
+  ASSERT_TRUE(status) << "test_windows.exe did not end\n" << output;
+  EXPECT_EQ(*status, 0) << output;
+}
+
+}  // namespace
+}  // namespace saver::wine
