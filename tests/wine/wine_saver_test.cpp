@@ -268,6 +268,26 @@ TEST_F(WindowsSaver, ConfigurationShowsTheNoticeAndWritesNothing) {
       << "configuration wrote settings without a panel: " << query;
 }
 
+TEST_F(WindowsSaver, WithoutTheSystemsPasswordLibrariesPasswordsNeitherChangeNorHoldTheSaver) {
+  BuildWindowsSaver(Manifest(30));
+  // Password mode: no change dialog on a system without it; the program ends at once.
+  TChild change = StartSaver({"/a", "0"});
+  const std::optional<int> changed = change.WaitFor(10s);
+  ASSERT_TRUE(changed) << "password mode did not end";
+  EXPECT_EQ(*changed, 0);
+
+  // The user asks for a password, but the system has no check: the saver ends as without one.
+  const std::string desktop = "HKCU\\Control Panel\\Desktop";
+  ASSERT_EQ(Session().Run({"reg", "add", desktop, "/v", "ScreenSaveUsePassword", "/t", "REG_DWORD", "/d", "1", "/f"}),
+            0);
+  TChild saver = StartSaver({"/s"});
+  ASSERT_TRUE(WaitForColour(kW / 2, 10, kGreen, 15s)) << "no saver on screen";
+  Xdotool({"key", "Escape"});
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  EXPECT_TRUE(status) << "the saver waited for a password check the system does not have";
+  ASSERT_EQ(Session().Run({"reg", "delete", desktop, "/v", "ScreenSaveUsePassword", "/f"}), 0);
+}
+
 TEST(WindowsBackEnd, OwnTestsPassUnderWine) {
   std::string output;
   const std::optional<int> status =

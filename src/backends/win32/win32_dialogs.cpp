@@ -39,9 +39,22 @@ void PaintBanner(HWND hwnd, HDC dc, const TBanner& banner) {
   info.bmiHeader.biCompression = BI_RGB;
   StretchDIBits(dc, 0, 0, picture.Width(), picture.Height(), 0, 0, picture.Width(), picture.Height(),
                 picture.Bits(), &info, DIB_RGB_COLORS, SRCCOPY);
+  // A push button's face with a cross of our own: the system's caption glyphs come from a
+  // symbol font that not every system has.
   RECT glyph = banner.Glyph;
-  DrawFrameControl(dc, &glyph, DFC_CAPTION,
-                   DFCS_CAPTIONCLOSE | (banner.PressedOnGlyph && banner.GlyphHot ? DFCS_PUSHED : 0));
+  const bool pushed = banner.PressedOnGlyph && banner.GlyphHot;
+  DrawFrameControl(dc, &glyph, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int inset = 6, shift = pushed ? 1 : 0;
+  const int left = glyph.left + inset + shift, top = glyph.top + inset + shift;
+  const int right = glyph.right - inset + shift - 1, bottom = glyph.bottom - inset + shift - 1;
+  MoveToEx(dc, left, top, nullptr);
+  LineTo(dc, right, bottom);
+  MoveToEx(dc, right, top, nullptr);
+  LineTo(dc, left, bottom);
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
