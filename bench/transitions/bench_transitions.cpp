@@ -11,7 +11,14 @@
 // Everything runs on one core, as on a modest machine where the worker and the main thread take
 // turns: the process pins itself to the first processor it may use.
 #include <benchmark/benchmark.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -92,6 +99,11 @@ constexpr int32_t kSpeed = 4;
 
 // Runs on one core: the worker and the main thread share it as they would on a single processor.
 const bool gPinned = [] {
+#ifdef _WIN32
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return false;
+  return SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1)) != 0;  // the lowest CPU
+#else
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
@@ -103,6 +115,7 @@ const bool gPinned = [] {
       return sched_setaffinity(0, sizeof one, &one) == 0;
     }
   return false;
+#endif
 }();
 
 // Photo-like content: smooth gradients with a little noise, opaque.
