@@ -24,6 +24,12 @@ struct TRect {
 
 inline TRect MakeRect(int32_t l, int32_t t, int32_t r, int32_t b) { return TRect{l, t, r, b}; }
 
+// A rectangle of the given size centred in `area` (odd leftovers go right and down).
+inline TRect CentredRect(const TRect& area, int32_t width, int32_t height) {
+  const int32_t left = area.Left + (area.Width() - width) / 2, top = area.Top + (area.Height() - height) / 2;
+  return TRect{left, top, left + width, top + height};
+}
+
 inline TRect IntersectRect(const TRect& a, const TRect& b) {
   TRect r{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
           a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};

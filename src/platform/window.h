@@ -62,6 +62,16 @@ class IMainWindow : public IForm {
   // The window procedure's say on system commands (WM_SYSCOMMAND): returns true when the command
   // is swallowed, false to let the default handling run.
   std::function<bool(uint32_t command)> OnSystemCommand;
+
+ protected:
+  // Runs the close handler once: it is detached before it runs, so a close requested from inside
+  // it does not run it again.
+  void RunCloseHandlerOnce() {
+    if (!OnClose) return;
+    auto handler = std::move(OnClose);
+    OnClose = nullptr;
+    handler();
+  }
 };
 
 class IWindowServices {

@@ -48,11 +48,7 @@ void THeadlessMainWindow::ShapeDialog(int32_t width, int32_t height) {
 void THeadlessMainWindow::Close() {
   ++CloseCount;
   Hide();
-  if (OnClose) {
-    auto handler = std::move(OnClose);
-    OnClose = nullptr;
-    handler();
-  }
+  RunCloseHandlerOnce();
 }
 
 THeadlessDesktop::THeadlessDesktop(std::vector<TRect> monitors)

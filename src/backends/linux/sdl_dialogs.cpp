@@ -92,10 +92,8 @@ bool TSdlDialogs::ShowMessageWindow(const std::string& text, const std::string& 
   const TTextExtent extent = FFonts->TextExtent(font, text);
   const int32_t w = std::max(kMinWidth, extent.Width + 2 * kPadding);
   const int32_t h = kPadding + extent.Height + kPadding + kButtonH + kPadding;
-  const TRect screen = FWindows->ScreenRect();
-  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
   TSdlWindow window(*FWindows);
-  if (!window.CreateOwn(caption, TRect{left, top, left + w, top + h}, SDL_WINDOW_ALWAYS_ON_TOP)) return false;
+  if (!window.CreateOwn(caption, CentredRect(FWindows->ScreenRect(), w, h), SDL_WINDOW_ALWAYS_ON_TOP)) return false;
   window.SetSize(w, h);
   const TRect button{w - kPadding - kButtonW, h - kPadding - kButtonH, w - kPadding, h - kPadding};
   TBitmap32& canvas = window.Canvas();
@@ -126,11 +124,9 @@ bool TSdlDialogs::ShowMessageWindow(const std::string& text, const std::string& 
 
 bool TSdlDialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {
   if (!FWindows || picture.Empty()) return false;
-  const TRect screen = FWindows->ScreenRect();
   const int32_t w = picture.Width(), h = picture.Height();
-  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
   TSdlWindow window(*FWindows);
-  if (!window.CreateOwn(kExitBannerCaption, TRect{left, top, left + w, top + h},
+  if (!window.CreateOwn(kExitBannerCaption, CentredRect(FWindows->ScreenRect(), w, h),
                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP))
     return false;
   const TRect glyph = CloseGlyphRect(w);

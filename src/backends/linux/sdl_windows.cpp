@@ -215,11 +215,7 @@ void TSdlMainWindow::ShapeFullScreen(bool maximize, bool borderless, bool onTop)
 bool TSdlMainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_t height) {
   if (parentHandle == 0 || !FWindow.AttachForeign(parentHandle)) {
     // Not re-parented: the form stays a window of its own, at the preview's size.
-    const TRect screen = FServices.ScreenRect();
-    FBounds = TRect{screen.Left + (screen.Width() - width) / 2, screen.Top + (screen.Height() - height) / 2,
-                    0, 0};
-    FBounds.Right = FBounds.Left + width;
-    FBounds.Bottom = FBounds.Top + height;
+    FBounds = CentredRect(FServices.ScreenRect(), width, height);
     return false;
   }
   // The picture is laid out for the host's size; later size changes scale it (Present).
@@ -232,10 +228,7 @@ bool TSdlMainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_t 
 
 void TSdlMainWindow::ShapeDialog(int32_t width, int32_t height) {
   FShape = TWindowShape::ConfigDialog;
-  const TRect screen = FServices.ScreenRect();
-  const int32_t left = screen.Left + (screen.Width() - width) / 2;
-  const int32_t top = screen.Top + (screen.Height() - height) / 2;
-  FBounds = TRect{left, top, left + width, top + height};
+  FBounds = CentredRect(FServices.ScreenRect(), width, height);
   FWindow.CreateOwn(FCaption, FBounds, 0);
 }
 
@@ -248,11 +241,7 @@ void TSdlMainWindow::Close() {
   if (FClosing) return;
   FClosing = true;
   FWindow.Hide();
-  if (OnClose) {
-    auto handler = std::move(OnClose);
-    OnClose = nullptr;
-    handler();
-  }
+  RunCloseHandlerOnce();
   FClosing = false;
 }
 

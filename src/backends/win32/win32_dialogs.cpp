@@ -151,15 +151,15 @@ bool TWin32Dialogs::ShowExitBanner(const TBitmap32& picture, bool linked) {
     return RegisterClassExW(&banner) != 0;
   }();
   if (!registered) return false;
-  const TRect screen = FWindows.ScreenRect();
   const int32_t w = picture.Width(), h = picture.Height();
-  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
+  const TRect place = CentredRect(FWindows.ScreenRect(), w, h);
   TBanner banner;
   banner.Picture = &picture;
   banner.Linked = linked;
   const LONG glyphLeft = w - kCloseGlyphMargin - kCloseGlyphSize;
   banner.Glyph = RECT{glyphLeft, kCloseGlyphMargin, glyphLeft + kCloseGlyphSize, kCloseGlyphMargin + kCloseGlyphSize};
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kBannerClass, L"Exit Banner", WS_POPUP, left, top, w, h,
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kBannerClass, L"Exit Banner", WS_POPUP, place.Left,
+                              place.Top, w, h,
                               FWindows.Owner(), nullptr, GetModuleHandleW(nullptr), &banner);
   if (!hwnd) return false;
 

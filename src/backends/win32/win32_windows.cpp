@@ -276,11 +276,7 @@ bool TWin32MainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_
   HWND host = reinterpret_cast<HWND>(static_cast<uintptr_t>(parentHandle));
   if (parentHandle == 0 || !IsWindow(host)) {
     // Not re-parented: the form stays a window of its own, at the preview's size.
-    const TRect screen = FServices.ScreenRect();
-    FBounds.Left = screen.Left + (screen.Width() - width) / 2;
-    FBounds.Top = screen.Top + (screen.Height() - height) / 2;
-    FBounds.Right = FBounds.Left + width;
-    FBounds.Bottom = FBounds.Top + height;
+    FBounds = CentredRect(FServices.ScreenRect(), width, height);
     return false;
   }
   // A disabled child: clicks and keys go to the host's dialog. It fills the host's client area
@@ -298,10 +294,7 @@ void TWin32MainWindow::ShapeDialog(int32_t width, int32_t height) {
   const DWORD exStyle = WS_EX_DLGMODALFRAME;
   RECT frame{0, 0, width, height};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int32_t w = frame.right - frame.left, h = frame.bottom - frame.top;
-  const TRect screen = FServices.ScreenRect();
-  const int32_t left = screen.Left + (screen.Width() - w) / 2, top = screen.Top + (screen.Height() - h) / 2;
-  FBounds = TRect{left, top, left + w, top + h};
+  FBounds = CentredRect(FServices.ScreenRect(), frame.right - frame.left, frame.bottom - frame.top);
   FWindow.Create(FCaption, FBounds, style, exStyle, FServices.Owner());
 }
 
@@ -314,11 +307,7 @@ void TWin32MainWindow::Close() {
   if (FClosing) return;
   FClosing = true;
   FWindow.Hide();
-  if (OnClose) {
-    auto handler = std::move(OnClose);
-    OnClose = nullptr;
-    handler();
-  }
+  RunCloseHandlerOnce();
   FClosing = false;
 }
 
