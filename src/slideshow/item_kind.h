@@ -19,6 +19,12 @@ inline bool IsVideoExt(const std::string& ext) {
   return u == ".ASF" || u == ".WMV" || u == ".AVI" || u == ".MPEG" || u == ".MPG";
 }
 
+// A Windows metafile: drawn by the system's metafile support, which only Windows has.
+inline bool IsMetafileExt(const std::string& ext) {
+  const std::string u = UpperExtension(ext);
+  return u == ".WMF" || u == ".EMF";
+}
+
 inline bool IsGifExt(const std::string& ext) { return UpperExtension(ext) == ".GIF"; }
 
 }  // namespace saver

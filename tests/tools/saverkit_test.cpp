@@ -161,6 +161,7 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
   WriteFile(FDir / "half.jpg", photo.substr(0, photo.size() / 2));
   WriteFile(FDir / "bad.png", "\x89PNG\r\n\x1a\nnot really");
   WriteFile(FDir / "clip.avi", "not a video at all");
+  WriteFile(FDir / "drawing.emf", "not a metafile, but long enough to hold the header of one");
   std::filesystem::create_directory(FDir / "folder.jpg");
   struct TCase {
     std::string Manifest;
@@ -179,6 +180,7 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
       {"[[pictures]]\nfile = \"folder.jpg\"\n", ":2: " + dir + "folder.jpg: not a regular file"},
       {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".png\"\n", ":2: " + dir + "a.jpg: not a readable PNG file: Not a PNG file"},
       {"[[pictures]]\nfile = \"clip.avi\"\n", ":2: " + dir + "clip.avi: not an AVI file"},
+      {"[[pictures]]\nfile = \"drawing.emf\"\n", ":2: " + dir + "drawing.emf: not a Windows metafile"},
       {"[[masks]]\nfile = \"bad.png\"\n", ":2: " + dir + "bad.png: truncated"},
       {"logo = \"bad.png\"\n", ":1: " + dir + "bad.png: truncated"},
       {"\nbackground = \"text.jpg\"\n", ":2: " + dir + "text.jpg: JPEG cannot be decoded"},
@@ -208,6 +210,23 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
   EXPECT_EQ(folder.Status, 1);
   EXPECT_NE(folder.Err.find(": not a regular file"), std::string::npos) << folder.Err;
   EXPECT_FALSE(std::filesystem::exists(FDir / "out.scr"));
+}
+
+TEST_F(Saverkit, MetafilesAreCheckedByTheirHeaderAndSaidToShowOnWindowsOnly) {
+  // A placeable Windows metafile's header and an enhanced metafile's first record.
+  std::string placeable("\xD7\xCD\xC6\x9A", 4);
+  placeable.append(40, '\0');
+  std::string enhanced("\x01\0\0\0", 4);
+  enhanced.append(36, '\0');
+  enhanced += " EMF";
+  WriteFile(FDir / "plan.wmf", placeable);
+  WriteFile(FDir / "chart.emf", enhanced);
+  WriteFile(FDir / "manifest.toml", "[[pictures]]\nfile = \"plan.wmf\"\n[[pictures]]\nfile = \"chart.emf\"\n");
+  const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("out.scr"), "--player", Player()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("plan.wmf: a metafile shows on the Windows player only"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("chart.emf: a metafile shows on the Windows player only"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadPackage(Path("out.scr")).Pictures.size(), 2u);
 }
 
 TEST_F(Saverkit, InspectJsonUsesTheFieldNames) {

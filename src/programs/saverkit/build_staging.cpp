@@ -102,7 +102,8 @@ TManifest TBuildStaging::Prepare(const TManifest& manifest) {
 
   if (staged.Preview.Path.empty()) {
     for (const TManifestPicture& picture : staged.Pictures) {
-      if (IsVideoExt(picture.Entry.Ext) || IsFlashExt(picture.Entry.Ext)) continue;
+      // Media and metafiles have no picture saverkit can draw.
+      if (IsVideoExt(picture.Entry.Ext) || IsFlashExt(picture.Entry.Ext) || IsMetafileExt(picture.Entry.Ext)) continue;
       const TBitmap32 decoded = LoadPictureAs(picture.File.Path.string(), picture.Entry.Ext);
       const std::filesystem::path preview = FFolder / "preview.bmp";
       SaveBmp(PreviewOf(decoded, staged.Fixed.BackColor1), preview.string());

@@ -90,6 +90,21 @@ void CheckMediaHeader(const TManifestFile& file, const std::string& ext) {
   if (!ok) Refuse(file, head.size() < 4 ? "truncated" : "not " + expected);
 }
 
+// A metafile is drawn by the system's metafile support, which only the Windows player has: its
+// header is checked here (a placeable or plain Windows metafile, an enhanced metafile).
+void CheckMetafileHeader(const TManifestFile& file, const std::string& ext) {
+  if (std::string why = Unreadable(file.Path); !why.empty()) Refuse(file, why);
+  const std::string head = FirstBytes(file.Path, 44);
+  bool ok;
+  if (UpperExtension(ext) == ".EMF") {
+    ok = head.size() == 44 && head.compare(0, 4, std::string("\1\0\0\0", 4)) == 0 && head.compare(40, 4, " EMF") == 0;
+  } else {
+    ok = head.compare(0, 4, "\xD7\xCD\xC6\x9A") == 0 ||
+         (head.size() >= 4 && (head[0] == 1 || head[0] == 2) && head[1] == 0 && head[2] == 9 && head[3] == 0);
+  }
+  if (!ok) Refuse(file, head.size() < 4 ? "truncated" : "not a Windows metafile");
+}
+
 std::string ExtensionOf(const TManifestFile& file) { return file.Path.extension().string(); }
 
 // Counts the bytes of the files as they are checked, for the progress line.
@@ -126,6 +141,12 @@ std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckPro
     const std::string& ext = picture.Entry.Ext;
     if (IsVideoExt(ext) || IsFlashExt(ext)) {
       CheckMediaHeader(picture.File, ext);
+      checked.Done(picture.File);
+      continue;
+    }
+    if (IsMetafileExt(ext)) {
+      CheckMetafileHeader(picture.File, ext);
+      warnings.push_back(picture.File.Path.string() + ": a metafile shows on the Windows player only; the Linux player skips it");
       checked.Done(picture.File);
       continue;
     }
