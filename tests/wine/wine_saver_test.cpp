@@ -38,7 +38,7 @@ void WriteDetailedPicture(const std::filesystem::path& file, int32_t w, int32_t 
 
 // The detailed 300 x 200 picture fitted proportionally (1024 x 683 at y 42 on the 1024 x 768
 // screen) over a green background, then a blue 100 x 100 picture centred at its own size.
-std::string Manifest(int seconds, const std::string& extraItems = "") {
+std::string Manifest(int seconds, const std::string& extraItems = "", const std::string& fixedExtra = "") {
   return std::string(R"(strings = [")") + kSaverName + R"(", "1.0", "", "", "", "", "", "", "", "", "", "", "", "", "", "", [1]]
 )" + extraItems + R"(
 [fixed]
@@ -49,7 +49,7 @@ EffectSpeed = 10
 GradientStyle = 1
 BackColor1 = 0x00FF00
 BackColor2 = 0x00FF00
-
+)" + fixedExtra + R"(
 [[pictures]]
 file = "detail.png"
 SizeMode = 0
@@ -286,6 +286,22 @@ TEST_F(WindowsSaver, WithoutTheSystemsPasswordLibrariesPasswordsNeitherChangeNor
   const std::optional<int> status = saver.WaitFor(5000ms);
   EXPECT_TRUE(status) << "the saver waited for a password check the system does not have";
   ASSERT_EQ(Session().Run({"reg", "delete", desktop, "/v", "ScreenSaveUsePassword", "/f"}), 0);
+}
+
+TEST_F(WindowsSaver, NamedWithExeItRunsAsAPresentationThatOnlyEscapeEnds) {
+  BuildWindowsSaver(Manifest(30, "", "AllowExe = 1\n"));
+  const std::filesystem::path show = Home() / "show.EXE";
+  std::filesystem::copy_file(WindowsSaverFile(), show);
+  // Whatever the command line says, the show runs full screen.
+  TChild presentation = Session().Start({show.string(), "/c"});
+  ASSERT_TRUE(WaitForColour(kW / 2, 10, kGreen, 15s)) << "no presentation on screen";
+  Xdotool({"mousemove_relative", "--", "40", "40"});
+  Xdotool({"key", "a"});
+  EXPECT_FALSE(presentation.WaitFor(1000ms)) << "a presentation ended by a mouse move or a key other than Escape";
+  Xdotool({"key", "Escape"});
+  const std::optional<int> status = presentation.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "Escape did not end the presentation";
+  EXPECT_EQ(*status, 0);
 }
 
 TEST(WindowsBackEnd, OwnTestsPassUnderWine) {
