@@ -95,7 +95,6 @@ bool TSSWindow::ReadData(bool configuration) {
       package.EnterSounds = reader.ReadSoundEntries();
       package.Music = reader.ReadMusicEntries();
       if (Hooks.PreparePlaylist) Hooks.PreparePlaylist();
-      State.CurrentMelody = 0;
     }
     reader.Close();
   } catch (const std::exception& error) {

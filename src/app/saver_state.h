@@ -24,7 +24,6 @@ struct TSaverState {
   TPackage Package;
   TSettings Settings;
   TColor WindowColor = 0;
-  int32_t CurrentMelody = 0;
 };
 
 }  // namespace saver

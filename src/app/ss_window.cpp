@@ -44,6 +44,19 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.SetColor(kBlack32);
   form.OnClose = [this] { FormClose(); };
   gMainForm = this;
+  InstallMusic();
+}
+
+void TSSWindow::InstallMusic() {
+  if (!FPlatform.Media) return;
+  Music = std::make_unique<TMusic>(FPlatform, State.Package, State.Settings, FRandom);
+  // The hooks a caller gave stay; the others are the music's.
+  TMusic& music = *Music;
+  if (!Hooks.PreparePlaylist) Hooks.PreparePlaylist = [&music] { music.PreparePlaylist(); };
+  if (!Hooks.StartMusic) Hooks.StartMusic = [&music] { music.Start(); };
+  if (!Hooks.DeleteMelodyFile) Hooks.DeleteMelodyFile = [&music] { music.DeleteMelodyFile(); };
+  if (!Hooks.LoadEnterSound) Hooks.LoadEnterSound = [&music](int32_t index) { music.LoadEnterSound(index); };
+  if (!Hooks.StopMedia) Hooks.StopMedia = [&music] { music.Stop(); };
 }
 
 TSSWindow::~TSSWindow() {

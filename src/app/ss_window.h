@@ -18,6 +18,7 @@
 #include "runtime/timer.h"
 #include "settings/settings_panel_model.h"
 #include "slideshow/slideshow.h"
+#include "sound/music.h"
 #include "transitions/trans_engine.h"
 
 namespace saver {
@@ -84,6 +85,8 @@ class TSSWindow {
   std::unique_ptr<IForm> SecondScreen;
   // The show of the full-screen saver, the presentation or the preview; null in the other modes.
   std::unique_ptr<TSlideshow> Show;
+  // The music and the enter sounds, where the platform has media players.
+  std::unique_ptr<TMusic> Music;
 
   TPlatform& Platform() { return FPlatform; }
   TRandom& Random() { return FRandom; }
@@ -91,6 +94,7 @@ class TSSWindow {
 
  private:
   void CreateShow(TShowMode mode);
+  void InstallMusic();
   void ApplyPackageDefaults();
   void ReadFailed(const std::string& reason);
   // Ends what runs on the surfaces (the show's timers, a transition) before any of them goes.

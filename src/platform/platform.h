@@ -1,5 +1,6 @@
 #pragma once
-// The services of one platform, handed to the core at start. Each back end fills every member.
+// The services of one platform, handed to the core at start. Each back end fills every member
+// it has.
 namespace saver {
 
 class IClock;
@@ -12,6 +13,7 @@ class IPasswordServices;
 class TSettingsStore;
 class IWorkFolder;
 class TFontEngine;
+class IMediaServices;
 
 struct TPlatform {
   IClock* Clock = nullptr;
@@ -24,6 +26,8 @@ struct TPlatform {
   TSettingsStore* Settings = nullptr;
   IWorkFolder* WorkFolder = nullptr;
   TFontEngine* Fonts = nullptr;
+  // Sound and video players; null where the platform has none (the show is then silent).
+  IMediaServices* Media = nullptr;
 };
 
 }  // namespace saver

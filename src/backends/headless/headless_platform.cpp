@@ -24,6 +24,7 @@ THeadlessPlatform::THeadlessPlatform(const THeadlessOptions& options)
   FServices.Password = &Password;
   FServices.Settings = &Settings;
   FServices.WorkFolder = WorkFolder.get();
+  FServices.Media = &Media;
   if (options.Fonts) {
     FontEngine = CreateFreeTypeFontEngine();
     FServices.Fonts = FontEngine.get();

@@ -8,6 +8,7 @@
 
 #include "backends/headless/fixed_work_folder.h"
 #include "backends/headless/headless_runtime.h"
+#include "backends/headless/headless_media.h"
 #include "backends/headless/headless_windows.h"
 #include "backends/posix/work_folder.h"
 #include "platform/font.h"
@@ -37,6 +38,7 @@ class THeadlessPlatform : public THeadlessRuntime {
   THeadlessShell Shell;
   THeadlessPassword Password;
   TMemorySettingsStore Settings;
+  THeadlessMedia Media{Loop, Clock};
   std::unique_ptr<IWorkFolder> WorkFolder;
   std::unique_ptr<TFontEngine> FontEngine;
 

@@ -1,0 +1,53 @@
+#pragma once
+// Media players of the headless back end: real players on the virtual clock. A play lasts as
+// long as the file: the length comes from the file's header (WAV) or from a table the caller
+// fills (by file name, for any file); a file with neither cannot be opened, as a device that
+// does not know it would refuse it. Every operation is logged, for tests and `saverkit play`.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/media.h"
+#include "runtime/message_loop.h"
+
+namespace saver {
+
+struct TMediaLogEntry {
+  uint64_t Time = 0;       // virtual milliseconds
+  std::string Player;      // "SndPlay", "EnterSndPlay", "MPlay"
+  std::string Op;          // "open", "play", "close", "rewind", "volume", "notify"
+  std::string File;        // the file's name without its folder
+  std::optional<TMediaStatus> Status;  // for "notify"
+  int32_t Value = 0;       // for "volume"
+};
+
+// The length in milliseconds of a WAV file from its header (data bytes over bytes per second);
+// nothing for anything else.
+std::optional<uint64_t> WavLengthMs(const std::string& path);
+
+class THeadlessMedia : public IMediaServices {
+ public:
+  THeadlessMedia(TMessageLoop& loop, IClock& clock) : FLoop(loop), FClock(clock) {}
+  std::unique_ptr<IMediaPlayer> CreatePlayer(const std::string& name) override;
+
+  // Lengths by file name (the part after the last separator), ahead of the file's own header.
+  std::map<std::string, uint64_t> Lengths;
+  // Natural rectangles of videos by file name.
+  std::map<std::string, TRect> VideoRects;
+  std::vector<TMediaLogEntry> Log;
+
+  // For the players.
+  TMessageLoop& Loop() { return FLoop; }
+  IClock& Clock() { return FClock; }
+  void Record(TMediaLogEntry entry);
+
+ private:
+  TMessageLoop& FLoop;
+  IClock& FClock;
+};
+
+}  // namespace saver
