@@ -229,6 +229,35 @@ TEST_F(Saverkit, MetafilesAreCheckedByTheirHeaderAndSaidToShowOnWindowsOnly) {
   EXPECT_EQ(ReadPackage(Path("out.scr")).Pictures.size(), 2u);
 }
 
+TEST_F(Saverkit, PlayLogsTheMediaPlayersOperations) {
+  // Two melodies of silence, 1 and 2 seconds long (1000 one-byte samples a second).
+  const auto wav = [](uint32_t ms) {
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "RIFF" + le32(36 + ms) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(1000) +
+           le32(1000) + std::string("\x01\x00\x08\x00", 4) + "data" + le32(ms) + std::string(ms, '\x80');
+  };
+  WriteFile(FDir / "one.wav", wav(1000));
+  WriteFile(FDir / "two.wav", wav(2000));
+  WriteFile(FDir / "a.jpg", ReadFile(kExampleDir / "picture01.jpg"));
+  WriteFile(FDir / "manifest.toml",
+            "[fixed]\nLoop = 0\n[[pictures]]\nfile = \"a.jpg\"\n"
+            "[[music]]\nfile = \"one.wav\"\n[[music]]\nfile = \"two.wav\"\n");
+  ASSERT_EQ(Run({"build", Path("manifest.toml"), "-o", Path("music.scr"), "--player", Player()}).Status, 0);
+  const TRun play = Run({"play", Path("music.scr"), "--out", Path("frames"), "--seconds", "4", "--media-log",
+                         Path("media.jsonl")});
+  ASSERT_EQ(play.Status, 0) << play.Err;
+  const std::string expected =
+      "{\"t\": 0, \"player\": \"SndPlay\", \"op\": \"open\", \"file\": \"SSSND.wav\"}\n"
+      "{\"t\": 0, \"player\": \"SndPlay\", \"op\": \"play\", \"file\": \"SSSND.wav\"}\n"
+      "{\"t\": 1000, \"player\": \"SndPlay\", \"op\": \"notify\", \"file\": \"SSSND.wav\", \"status\": \"successful\"}\n"
+      "{\"t\": 1000, \"player\": \"SndPlay\", \"op\": \"close\", \"file\": \"SSSND.wav\"}\n"
+      "{\"t\": 1000, \"player\": \"SndPlay\", \"op\": \"open\", \"file\": \"SSSND.wav\"}\n"
+      "{\"t\": 1000, \"player\": \"SndPlay\", \"op\": \"play\", \"file\": \"SSSND.wav\"}\n"
+      "{\"t\": 3000, \"player\": \"SndPlay\", \"op\": \"notify\", \"file\": \"SSSND.wav\", \"status\": \"successful\"}\n"
+      "{\"t\": 3000, \"player\": \"SndPlay\", \"op\": \"close\", \"file\": \"SSSND.wav\"}\n";
+  EXPECT_EQ(ReadFile(FDir / "media.jsonl"), expected);
+}
+
 TEST_F(Saverkit, InspectJsonUsesTheFieldNames) {
   const std::string saver = BuildExample();
   EXPECT_NE(std::filesystem::status(saver).permissions() & std::filesystem::perms::owner_exec,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,54 @@ int32_t Number(const std::string& text, const char* what) {
   return value;
 }
 
+// A JSON string of UTF-8 text (file names as the system gives them).
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+const char* StatusName(TMediaStatus status) {
+  switch (status) {
+    case TMediaStatus::Successful:
+      return "successful";
+    case TMediaStatus::Superseded:
+      return "superseded";
+    case TMediaStatus::Aborted:
+      return "aborted";
+    case TMediaStatus::Failure:
+      return "failure";
+  }
+  return "";
+}
+
+// One JSON line per media operation, the time counted from the start of the show.
+void WriteMediaLog(const std::vector<TMediaLogEntry>& log, uint64_t start, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) throw std::runtime_error("cannot create " + path);
+  for (const TMediaLogEntry& e : log) {
+    std::string line = "{\"t\": " + std::to_string(e.Time - start) + ", \"player\": " + JsonText(e.Player) +
+                       ", \"op\": " + JsonText(e.Op) + ", \"file\": " + JsonText(e.File);
+    if (e.Status) line += std::string(", \"status\": \"") + StatusName(*e.Status) + "\"";
+    if (e.Op == "volume") line += ", \"value\": " + std::to_string(e.Value);
+    std::fprintf(file, "%s}\n", line.c_str());
+  }
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+}
+
 int RunPlay(const std::vector<std::string>& args) {
-  std::string saverPath, out;
+  std::string saverPath, out, mediaLog;
   int32_t seconds = 20, width = 800, height = 600, every = 250;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -40,6 +87,7 @@ int RunPlay(const std::vector<std::string>& args) {
     if (arg == "--seconds") seconds = Number(value(), "number of seconds");
     else if (arg == "--every") every = Number(value(), "interval");
     else if (arg == "--out") out = value();
+    else if (arg == "--media-log") mediaLog = value();
     else if (arg == "--size") {
       const std::string& v = value();
       size_t x = v.find('x');
@@ -94,6 +142,7 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   std::printf("%d frames of %d seconds of the show in %s\n", written, seconds, out.c_str());
   fs::remove_all(work);
+  if (!mediaLog.empty()) WriteMediaLog(platform.Media.Log, start, mediaLog);
   return 0;
 }
 
@@ -101,11 +150,15 @@ int RunPlay(const std::vector<std::string>& args) {
 
 extern const TCommand kPlayCommand = {
     "play",
-    "SAVER --out DIR [--seconds N] [--size WxH] [--every MS]",
+    "SAVER --out DIR [--seconds N] [--size WxH] [--every MS] [--media-log FILE]",
     "run a saver's show on a virtual screen and write what it shows as pictures",
     "The real player runs full screen on a virtual screen of WxH (800x600) with a virtual clock,\n"
     "for N seconds of the show (20); every MS milliseconds (250) the screen is written to\n"
-    "DIR/frame-NNNN.png when it changed. The user's own settings are not read or written.\n",
+    "DIR/frame-NNNN.png when it changed. The user's own settings are not read or written.\n"
+    "Music and enter sounds play on virtual players that last as long as their files; with\n"
+    "--media-log every operation of the players goes to FILE, one JSON line each:\n"
+    "{\"t\": ms, \"player\": \"SndPlay\", \"op\": \"play\", \"file\": \"SSSND.wav\"} (notify lines\n"
+    "also carry \"status\").\n",
     RunPlay};
 
 }  // namespace saver
