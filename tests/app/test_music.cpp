@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/application.h"
+#include "backends/headless/headless_media.h"
 #include "backends/headless/headless_platform.h"
 #include "package/item_access.h"
 #include "package/package_writer.h"
@@ -126,6 +127,44 @@ class MusicTest : public ::testing::Test {
   uint64_t startTime = 1000;
   std::unique_ptr<THeadlessPlatform> platform;
 };
+
+TEST(SoundLength, WavMidiAndMp3ByTheirContent) {
+  testing::TTempFolder folder{"length-"};
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder.Path() / name, std::ios::binary) << bytes;
+    return (folder.Path() / name).string();
+  };
+  WriteWav(folder.Path() / "a.wav", 1234);
+  // One track at 96 ticks a quarter note: one second a quarter for two quarters (running status
+  // for the note off), then half a second a quarter for one more.
+  const std::string track = std::string("\x00\xFF\x51\x03\x0F\x42\x40", 7) +   // tempo 1 000 000 us
+                            std::string("\x00\x90\x3C\x40", 4) +                    // note on
+                            std::string("\x81\x40\x3C\x00", 4) +                    // +192, running status
+                            std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7) +   // tempo 500 000 us
+                            std::string("\x60\x90\x3C\x00", 4) +                    // +96
+                            std::string("\x00\xFF\x2F\x00", 4);                     // end of track
+  const auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string midi = "MThd" + be32(6) + std::string("\x00\x00\x00\x01\x00\x60", 6) + "MTrk" +
+                           be32(uint32_t(track.size())) + track;
+  // 100 frames of MPEG 1 Layer III at 128 kbit/s and 44.1 kHz (417 bytes, 1152 samples each),
+  // after an ID3v2 tag of 20 bytes.
+  std::string frames;
+  for (int i = 0; i < 100; ++i) frames += std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
+  const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
+  struct TCase {
+    std::string Path;
+    std::optional<uint64_t> Ms;
+  } const cases[] = {
+      {(folder.Path() / "a.wav").string(), 1234},
+      {write("a.mid", midi), 2500},
+      {write("a.mp3", frames), 2612},
+      {write("tagged.mp3", id3 + frames), 2612},
+      {write("text.mp3", "not a sound at all"), std::nullopt},
+      {write("truncated.mid", midi.substr(0, 20)), std::nullopt},
+      {(folder.Path() / "missing.wav").string(), std::nullopt},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(SoundLengthMs(c.Path), c.Ms) << c.Path;
+}
 
 TEST_F(MusicTest, BuiltInPlaylistsPlayInTheirOrderLoopOrStop) {
   struct TCase {

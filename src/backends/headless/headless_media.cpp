@@ -1,7 +1,9 @@
 #include "backends/headless/headless_media.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "runtime/timer.h"
 
@@ -28,7 +30,7 @@ class THeadlessPlayer : public IMediaPlayer {
     const std::string name = BaseName(path);
     std::optional<uint64_t> length;
     if (auto known = FMedia.Lengths.find(name); known != FMedia.Lengths.end()) length = known->second;
-    else length = WavLengthMs(path);
+    else length = SoundLengthMs(path);
     if (!length || !std::ifstream(path)) {
       Record("open", name);
       throw EMediaError("The specified file cannot be played on the specified device: " + name);
@@ -138,6 +140,145 @@ std::optional<uint64_t> WavLengthMs(const std::string& path) {
     }
   }
   return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+}  // namespace
+
+std::optional<uint64_t> MidiLengthMs(const std::string& path) {
+  const auto bytes = ReadAll(path);
+  if (!bytes || bytes->size() < 14 || std::memcmp(bytes->data(), "MThd", 4) != 0) return std::nullopt;
+  const std::vector<uint8_t>& b = *bytes;
+  const uint32_t headerSize = Be32(&b[4]);
+  const uint16_t tracks = uint16_t(b[10] << 8 | b[11]);
+  const uint16_t division = uint16_t(b[12] << 8 | b[13]);
+  if (division == 0) return std::nullopt;
+  // Every event's tick, with the tempo changes (ticks -> microseconds per quarter note).
+  std::vector<std::pair<uint64_t, uint32_t>> tempos;
+  uint64_t lastTick = 0;
+  size_t pos = 8 + size_t(headerSize);
+  for (uint16_t t = 0; t < tracks; ++t) {
+    // Every track the header announces, whole: a file that ends early is damaged.
+    if (pos + 8 > b.size() || std::memcmp(&b[pos], "MTrk", 4) != 0) return std::nullopt;
+    const size_t end = pos + 8 + size_t(Be32(&b[pos + 4]));
+    if (end > b.size()) return std::nullopt;
+    size_t p = pos + 8;
+    uint64_t tick = 0;
+    uint8_t running = 0;
+    const auto varLen = [&](uint64_t& value) {
+      value = 0;
+      for (int i = 0; i < 4 && p < end; ++i) {
+        const uint8_t c = b[p++];
+        value = (value << 7) | (c & 0x7F);
+        if (!(c & 0x80)) return true;
+      }
+      return false;
+    };
+    while (p < end) {
+      uint64_t delta;
+      if (!varLen(delta)) return std::nullopt;
+      tick += delta;
+      if (p >= end) break;
+      uint8_t status = b[p];
+      if (status & 0x80) ++p;
+      else status = running;
+      if (status == 0xFF) {
+        if (p >= end) break;
+        const uint8_t type = b[p++];
+        uint64_t length;
+        if (!varLen(length) || p + length > end) return std::nullopt;
+        if (type == 0x51 && length == 3) tempos.emplace_back(tick, uint32_t(b[p] << 16 | b[p + 1] << 8 | b[p + 2]));
+        p += size_t(length);
+        if (type == 0x2F) break;  // end of track
+      } else if (status == 0xF0 || status == 0xF7) {
+        uint64_t length;
+        if (!varLen(length) || p + length > end) return std::nullopt;
+        p += size_t(length);
+      } else if (status >= 0x80) {
+        running = status;
+        p += (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      } else {
+        return std::nullopt;  // data without a status
+      }
+      lastTick = std::max(lastTick, tick);
+    }
+    pos = end;
+  }
+  if (division & 0x8000) {
+    // SMPTE time: frames a second and ticks a frame.
+    const int fps = -int8_t(division >> 8), ticksPerFrame = division & 0xFF;
+    if (fps <= 0 || ticksPerFrame == 0) return std::nullopt;
+    return lastTick * 1000 / uint64_t(fps * ticksPerFrame);
+  }
+  std::sort(tempos.begin(), tempos.end());
+  double us = 0;
+  uint64_t at = 0;
+  uint32_t tempo = 500000;  // 120 beats a minute until told otherwise
+  for (const auto& [tick, value] : tempos) {
+    if (tick > lastTick) break;
+    us += double(tick - at) * tempo / division;
+    at = tick;
+    tempo = value;
+  }
+  us += double(lastTick - at) * tempo / division;
+  return uint64_t(us / 1000.0 + 0.5);
+}
+
+std::optional<uint64_t> Mp3LengthMs(const std::string& path) {
+  const auto bytes = ReadAll(path);
+  if (!bytes) return std::nullopt;
+  const std::vector<uint8_t>& b = *bytes;
+  size_t p = 0;
+  // An ID3v2 tag ahead of the frames.
+  if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0)
+    p = 10 + (size_t(b[6] & 0x7F) << 21 | size_t(b[7] & 0x7F) << 14 | size_t(b[8] & 0x7F) << 7 | size_t(b[9] & 0x7F));
+  static const int kBitrates[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+                                       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+  static const int kRates[3] = {44100, 48000, 32000};
+  double ms = 0;
+  int frames = 0;
+  while (p + 4 <= b.size()) {
+    const uint8_t* h = &b[p];
+    // Layer III frames of MPEG 1, 2 or 2.5.
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || (h[1] & 0x06) != 0x02) {
+      if (frames > 0) break;  // a tag or garbage after the frames
+      ++p;
+      continue;
+    }
+    const int version = (h[1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+    const int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3;
+    if (version == 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+      if (frames > 0) break;
+      ++p;
+      continue;
+    }
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitrate = kBitrates[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
+    const int samples = mpeg1 ? 1152 : 576;
+    const size_t size = size_t(samples / 8 * bitrate / rate + ((h[2] >> 1) & 1));
+    if (size < 4) break;
+    ms += samples * 1000.0 / rate;
+    ++frames;
+    p += size;
+  }
+  if (frames == 0) return std::nullopt;
+  return uint64_t(ms + 0.5);
+}
+
+std::optional<uint64_t> SoundLengthMs(const std::string& path) {
+  if (auto wav = WavLengthMs(path)) return wav;
+  if (auto midi = MidiLengthMs(path)) return midi;
+  return Mp3LengthMs(path);
 }
 
 std::unique_ptr<IMediaPlayer> THeadlessMedia::CreatePlayer(const std::string& name) {

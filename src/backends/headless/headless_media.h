@@ -1,6 +1,6 @@
 #pragma once
 // Media players of the headless back end: real players on the virtual clock. A play lasts as
-// long as the file: the length comes from the file's header (WAV) or from a table the caller
+// long as the file: the length comes from the file itself (WAV, MIDI, MP3) or from a table the caller
 // fills (by file name, for any file); a file with neither cannot be opened, as a device that
 // does not know it would refuse it. Every operation is logged, for tests and `saverkit play`.
 #include <cstdint>
@@ -25,9 +25,13 @@ struct TMediaLogEntry {
   int32_t Value = 0;       // for "volume"
 };
 
-// The length in milliseconds of a WAV file from its header (data bytes over bytes per second);
-// nothing for anything else.
+// The length in milliseconds of a sound file, by its content: WAV (data bytes over bytes per
+// second), Standard MIDI (the last event's time through every tempo change), MP3 (the sum of its
+// frames); nothing for anything else.
 std::optional<uint64_t> WavLengthMs(const std::string& path);
+std::optional<uint64_t> MidiLengthMs(const std::string& path);
+std::optional<uint64_t> Mp3LengthMs(const std::string& path);
+std::optional<uint64_t> SoundLengthMs(const std::string& path);
 
 class THeadlessMedia : public IMediaServices {
  public:
