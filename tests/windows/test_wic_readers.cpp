@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backends/wic/wic_support.h"
+#include "backends/wic/windows_text.h"
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
 #include "pictures/gif_data.h"
@@ -52,7 +53,7 @@ class WicReaders : public ::testing::Test {
     IWICImagingFactory* factory = wic.Factory();
     ComPtr<IWICStream> stream;
     EXPECT_HRESULT_SUCCEEDED(factory->CreateStream(&stream));
-    EXPECT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(wic::WidePath(path).c_str(), GENERIC_WRITE));
+    EXPECT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(WidePath(path).c_str(), GENERIC_WRITE));
     ComPtr<IWICBitmapEncoder> encoder;
     EXPECT_HRESULT_SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder));
     EXPECT_HRESULT_SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache));
@@ -431,7 +432,7 @@ TEST_F(WicReaders, EnhancedMetafileIsDrawnAtItsSizeOnWhite) {
   const double xRatio = ScreenPixelsPerHmm(0), yRatio = ScreenPixelsPerHmm(1);
   const RECT frame{0, 0, LONG(120 / xRatio + 0.5), LONG(80 / yRatio + 0.5)};
   const std::string path = PathOf("a.emf");
-  HDC recorder = CreateEnhMetaFileW(nullptr, wic::WidePath(path).c_str(), &frame, L"test\0picture\0");
+  HDC recorder = CreateEnhMetaFileW(nullptr, WidePath(path).c_str(), &frame, L"test\0picture\0");
   ASSERT_NE(recorder, nullptr);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
   const RECT left{0, 0, 60, 80}, bottom{0, 60, 120, 80};

@@ -11,7 +11,7 @@
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_shell.h"
 #include "backends/win32/win32_system.h"
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
 namespace saver {
 namespace {

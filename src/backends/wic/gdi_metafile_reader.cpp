@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/wic/gdi_dib.h"
 #include "backends/wic/wic_support.h"
 #include "pictures/codecs.h"
 
@@ -25,17 +26,6 @@ struct TEnhMetaFile {
   HENHMETAFILE Handle = nullptr;
   ~TEnhMetaFile() {
     if (Handle) DeleteEnhMetaFile(Handle);
-  }
-};
-
-struct TDibSection {
-  HDC Dc = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  ~TDibSection() {
-    if (Old) SelectObject(Dc, Old);
-    if (Bitmap) DeleteObject(Bitmap);
-    if (Dc) DeleteDC(Dc);
   }
 };
 
@@ -101,29 +91,17 @@ TBitmap32 LoadMetafile(const std::string& path) {
     throw TPictureError("metafile cannot be read: " + path);
   const TPictureSize size = PixelSize(header, path);
 
-  TDibSection dib;
-  dib.Dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size.Width;
-  info.bmiHeader.biHeight = -size.Height;  // top-down, like TBitmap32
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  if (dib.Dc) dib.Bitmap = CreateDIBSection(dib.Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib.Bitmap || !bits) throw TPictureError("no memory to draw the metafile: " + path);
-  dib.Old = SelectObject(dib.Dc, dib.Bitmap);
+  TDibSection dib(size.Width, size.Height);
+  if (!dib.Valid()) throw TPictureError("no memory to draw the metafile: " + path);
 
   const RECT area{0, 0, size.Width, size.Height};
-  FillRect(dib.Dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(dib.Dc(), &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   // A record GDI cannot play makes the call report failure after it has drawn all the others:
   // the picture is shown as far as it can be drawn.
-  PlayEnhMetaFile(dib.Dc, metafile.Handle, &area);
-  GdiFlush();
+  PlayEnhMetaFile(dib.Dc(), metafile.Handle, &area);
 
   TBitmap32 result(size.Width, size.Height);
-  std::memcpy(result.Bits(), bits, size_t(size.Width) * size_t(size.Height) * 4);
+  std::memcpy(result.Bits(), dib.Pixels(), size_t(size.Width) * size_t(size.Height) * 4);
   // GDI draws colour only: the byte it leaves beside is no alpha.
   result.ResetAlpha(255);
   return result;

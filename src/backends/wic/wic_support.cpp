@@ -3,18 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backends/wic/windows_text.h"
 #include "pictures/codecs.h"
 
 namespace saver::wic {
-
-std::wstring WidePath(const std::string& path) {
-  if (path.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), int(path.size()), nullptr, 0);
-  if (n <= 0) throw TPictureError("not a valid file name: " + path);
-  std::wstring wide(size_t(n), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), int(path.size()), wide.data(), n);
-  return wide;
-}
 
 void Check(HRESULT hr, const char* what, const std::string& path) {
   if (SUCCEEDED(hr)) return;

@@ -21,10 +21,6 @@ namespace saver::wic {
 
 using Microsoft::WRL::ComPtr;
 
-// A path as the C library opens it (the process's narrow code page, UTF-8 under the player's
-// manifest) in the UTF-16 form the system's calls take.
-std::wstring WidePath(const std::string& path);
-
 // Throws TPictureError("<what>: <path> (0x<hr>)") when `hr` is a failure.
 void Check(HRESULT hr, const char* what, const std::string& path);
 

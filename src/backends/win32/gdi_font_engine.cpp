@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "backends/win32/win32_text.h"
+#include "backends/wic/gdi_dib.h"
+#include "backends/wic/windows_text.h"
 #include "backends/win32/windows_api.h"
 #include "draw/blend.h"
 #include "text/windows1252.h"
@@ -145,26 +146,13 @@ class TGdiFontEngine final : public TFontEngine {
   // covers `band` of the target, then blended into the target in `colour`.
   void DrawLine(TBitmap32& target, const TRect& band, int32_t x, int32_t top, const std::wstring& characters,
                 const std::vector<INT>& advances, const TFontSpec& font, TColor32 colour, bool antiAliased) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = band.Width();
-    info.bmiHeader.biHeight = -band.Height();  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-      if (dib) DeleteObject(dib);
-      return;
-    }
-    std::memset(bits, 0, size_t(band.Width()) * size_t(band.Height()) * 4);
-    const HGDIOBJ oldBitmap = SelectObject(FDc, dib);
+    TDibSection dib(band.Width(), band.Height(), FDc);
+    if (!dib.Valid()) return;
+    std::memset(dib.Pixels(), 0, size_t(band.Width()) * size_t(band.Height()) * 4);
     SelectObject(FDc, Font(font, antiAliased));
     ExtTextOutW(FDc, x - band.Left, top - band.Top, 0, nullptr, characters.data(), UINT(characters.size()),
                 advances.data());
-    GdiFlush();
-    const auto* coverage = static_cast<const uint32_t*>(bits);
+    const uint32_t* coverage = dib.Pixels();
     for (int32_t row = 0; row < band.Height(); ++row) {
       const uint32_t* in = coverage + size_t(row) * size_t(band.Width());
       TColor32* out = target.ScanLine(band.Top + row) + band.Left;
@@ -175,8 +163,6 @@ class TGdiFontEngine final : public TFontEngine {
         if (cover != 0) out[col] = BlendPixel(colour, out[col], cover);
       }
     }
-    SelectObject(FDc, oldBitmap);
-    DeleteObject(dib);
   }
 
   HDC FDc = nullptr;

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-#include "backends/win32/win32_text.h"
+#include "backends/wic/gdi_dib.h"
+#include "backends/wic/windows_text.h"
 #include "backends/win32/win32_windows.h"
 
 namespace saver {
@@ -30,13 +31,7 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 void PaintBanner(HWND hwnd, HDC dc, const TBanner& banner) {
   const TBitmap32& picture = *banner.Picture;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.Width();
-  info.bmiHeader.biHeight = -picture.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownDibInfo(picture.Width(), picture.Height());
   StretchDIBits(dc, 0, 0, picture.Width(), picture.Height(), 0, 0, picture.Width(), picture.Height(),
                 picture.Bits(), &info, DIB_RGB_COLORS, SRCCOPY);
   // A push button's face with a cross of our own: the system's caption glyphs come from a

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "backends/win32/win32_system.h"
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
 namespace saver {
 

@@ -3,7 +3,7 @@
 #include "backends/win32/windows_api.h"
 #include <shlobj.h>
 
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
 namespace saver {
 

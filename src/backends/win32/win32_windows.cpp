@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "backends/win32/win32_text.h"
+#include "backends/wic/gdi_dib.h"
+#include "backends/wic/windows_text.h"
 
 namespace saver {
 
@@ -45,17 +46,6 @@ void RegisterClasses() {
     return true;
   }();
   (void)registered;
-}
-
-BITMAPINFO DibInfo(const TBitmap32& bitmap) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = bitmap.Width();
-  info.bmiHeader.biHeight = -bitmap.Height();  // top-down, as TBitmap32 keeps its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
 }
 
 TRect ClientRectOf(HWND hwnd) {
@@ -156,7 +146,7 @@ void TWin32Window::Paint(HDC dc, const RECT& area) {
     DeleteObject(brush);
     return;
   }
-  const BITMAPINFO info = DibInfo(FCanvas);
+  const BITMAPINFO info = TopDownDibInfo(FCanvas.Width(), FCanvas.Height());
   if (client.Width() == FCanvas.Width() && client.Height() == FCanvas.Height()) {
     const TRect r = IntersectRect(TRect{area.left, area.top, area.right, area.bottom}, FCanvas.BoundsRect());
     if (r.IsEmpty()) return;

@@ -12,7 +12,7 @@
 #include "app/program_info.h"
 #include "app/ss_window.h"
 #include "backends/win32/win32_platform.h"
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
 namespace {
 

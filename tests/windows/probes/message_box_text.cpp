@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Text at the edge of the Windows API: the package's 8-bit Windows-1252 texts, and paths, which the
+// Text at the edge of the Windows API, for the readers and the window back end alike: the
+// package's 8-bit Windows-1252 texts, and paths, which the
 // core keeps in the narrow form the C and C++ libraries open files with (the process's ANSI code
 // page; UTF-8 where the program's manifest asks for it).
 #include <string>

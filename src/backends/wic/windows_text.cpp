@@ -1,6 +1,9 @@
-#include "backends/win32/win32_text.h"
+#include "backends/wic/windows_text.h"
 
-#include "backends/win32/windows_api.h"
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 #include "text/windows1252.h"
 
