@@ -53,14 +53,7 @@ class SaverOnXvfb : public ::testing::Test {
     WritePicture(Home() / "blue.png", 100, 100, kBlue);
   }
 
-  void TearDown() override {
-    if (HasFailure() && !FLastShot.Empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::filesystem::path folder = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "e2e" / "failed";
-      std::filesystem::create_directories(folder);
-      Keep(FLastShot, folder / (std::string(info->name()) + ".png"));
-    }
-  }
+  void TearDown() override { FScreen.KeepLastShotOfAFailure(); }
 
   const std::filesystem::path& Home() const { return FHome.Path(); }
   std::filesystem::path Saver() const { return Home() / "e2e.scr"; }
@@ -74,19 +67,12 @@ class SaverOnXvfb : public ::testing::Test {
     return TChild(argv, env);
   }
 
-  TBitmap32 Shot(std::optional<uint64_t> window = std::nullopt) {
-    FLastShot = Screenshot(X, window);
-    return FLastShot;
-  }
-
-  // Waits until the pixel at (x, y) of the screen (or window) has the colour.
+  TBitmap32 Shot(std::optional<uint64_t> window = std::nullopt) { return FScreen.Shot(window); }
   bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout,
                      std::optional<uint64_t> window = std::nullopt) {
-    return PollUntil(timeout, [&] {
-      TBitmap32 shot = Shot(window);
-      return x < shot.Width() && y < shot.Height() && Near(shot.Pixel(x, y), colour);
-    });
+    return FScreen.WaitForColour(x, y, colour, timeout, window);
   }
+  void Xdotool(const std::vector<std::string>& args) { FScreen.Xdotool(args); }
 
   void ExpectPixel(const TBitmap32& shot, int32_t x, int32_t y, uint32_t colour) {
     ASSERT_LT(x, shot.Width());
@@ -95,19 +81,13 @@ class SaverOnXvfb : public ::testing::Test {
         << "at (" << x << ", " << y << "): " << Hex(shot.Pixel(x, y)) << ", expected " << Hex(colour);
   }
 
-  void Xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_EQ(RunProgram(argv, X.Env()), 0);
-  }
-
   void ExpectNoItemWorkFiles() {
     EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG", "SSSnd", "SSSND"}), std::vector<std::string>{});
   }
 
   TXvfb X{kScreenW, kScreenH};
   TTempFolder FHome;
-  TBitmap32 FLastShot;
+  TScreenWatcher FScreen{X, std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "e2e" / "failed"};
 };
 
 TEST_F(SaverOnXvfb, ShowsTheFirstPictureThenTheSecondAndEndsOnAMouseMove) {

@@ -303,4 +303,32 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
   return found;
 }
 
+// ---- TScreenWatcher ----
+
+TBitmap32 TScreenWatcher::Shot(std::optional<uint64_t> window) {
+  FLastShot = Screenshot(FX, window);
+  return FLastShot;
+}
+
+bool TScreenWatcher::WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout,
+                                   std::optional<uint64_t> window) {
+  return PollUntil(timeout, [&] {
+    TBitmap32 shot = Shot(window);
+    return x < shot.Width() && y < shot.Height() && Near(shot.Pixel(x, y), colour);
+  });
+}
+
+void TScreenWatcher::Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ASSERT_EQ(RunProgram(argv, FX.Env()), 0);
+}
+
+void TScreenWatcher::KeepLastShotOfAFailure() {
+  if (!::testing::Test::HasFailure() || FLastShot.Empty()) return;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::create_directories(FFailedFolder);
+  Keep(FLastShot, FFailedFolder / (std::string(info->name()) + ".png"));
+}
+
 }  // namespace saver::e2e

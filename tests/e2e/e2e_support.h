@@ -88,6 +88,28 @@ class THostWindow {
   uint64_t FWindow = 0;
 };
 
+// A test's eyes and hands on a virtual screen: screenshots (the last one kept, to be saved for a
+// look after a failure), waiting for a colour at a place, and input through xdotool.
+class TScreenWatcher {
+ public:
+  // `failedFolder`: where the last screenshot of a failed test goes, as <test name>.png.
+  TScreenWatcher(const TXvfb& x, std::filesystem::path failedFolder)
+      : FX(x), FFailedFolder(std::move(failedFolder)) {}
+  TBitmap32 Shot(std::optional<uint64_t> window = std::nullopt);
+  // Waits until the pixel at (x, y) of the screen (or window) has the colour.
+  bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout,
+                     std::optional<uint64_t> window = std::nullopt);
+  // Runs xdotool with the arguments; fails the test when it fails.
+  void Xdotool(const std::vector<std::string>& args);
+  // From a fixture's TearDown: saves the last screenshot when the test failed.
+  void KeepLastShotOfAFailure();
+
+ private:
+  const TXvfb& FX;
+  std::filesystem::path FFailedFolder;
+  TBitmap32 FLastShot;
+};
+
 // Calls `probe` until it returns true or `timeout` passes; true when it did.
 bool PollUntil(std::chrono::milliseconds timeout, const std::function<bool()>& probe,
                std::chrono::milliseconds interval = std::chrono::milliseconds(50));

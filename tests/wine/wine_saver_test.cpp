@@ -67,12 +67,7 @@ class WindowsSaver : public ::testing::Test {
     e2e::WritePicture(Home() / "blue.png", 100, 100, kBlue);
   }
   void TearDown() override {
-    if (HasFailure() && !FLastShot.Empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      const auto folder = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "failed";
-      std::filesystem::create_directories(folder);
-      e2e::Keep(FLastShot, folder / (std::string(info->name()) + ".png"));
-    }
+    FScreen.KeepLastShotOfAFailure();
     // Nothing of this test may outlive it in the shared prefix.
     Session().WaitForIdle();
   }
@@ -97,23 +92,11 @@ class WindowsSaver : public ::testing::Test {
     return Session().Start(argv);
   }
 
-  TBitmap32 Shot() {
-    FLastShot = e2e::Screenshot(Session().X());
-    return FLastShot;
-  }
-
+  TBitmap32 Shot() { return FScreen.Shot(); }
   bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout) {
-    return PollUntil(timeout, [&] {
-      TBitmap32 shot = Shot();
-      return x < shot.Width() && y < shot.Height() && Near(shot.Pixel(x, y), colour);
-    });
+    return FScreen.WaitForColour(x, y, colour, timeout);
   }
-
-  void Xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_EQ(e2e::RunProgram(argv, Session().X().Env()), 0);
-  }
+  void Xdotool(const std::vector<std::string>& args) { FScreen.Xdotool(args); }
 
   void ExpectNoItemWorkFiles() {
     const std::filesystem::path temp = Session().TempFolder();
@@ -137,7 +120,7 @@ class WindowsSaver : public ::testing::Test {
   }
 
   e2e::TTempFolder FHome;
-  TBitmap32 FLastShot;
+  e2e::TScreenWatcher FScreen{Session().X(), std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "failed"};
 };
 
 TEST_F(WindowsSaver, ShowsTheFirstPictureAsOnLinuxThenTheSecondAndEndsOnAMouseMove) {
