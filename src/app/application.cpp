@@ -28,4 +28,11 @@ int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSav
   return window.ExitStatus();
 }
 
+void CloseForHost(TMessageLoop& loop) {
+  loop.Post([&loop] {
+    if (TSSWindow* form = MainForm()) form->CloseFromHost();
+    else loop.Terminate();
+  });
+}
+
 }  // namespace saver

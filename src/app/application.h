@@ -10,4 +10,8 @@ namespace saver {
 // Runs the player until its loop ends; returns the process's exit status.
 int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks = {});
 
+// The host ends the run (a preview's window destroyed, a screen locker's signal): the main form's
+// close as the host asks for it, from the loop; before there is a form, the loop just ends.
+void CloseForHost(TMessageLoop& loop);
+
 }  // namespace saver

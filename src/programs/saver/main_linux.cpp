@@ -68,12 +68,7 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
     return 1;
   }
   saver::TLinuxPlatform& platform = *desktop;
-  platform.OnHostClose = [&platform] {
-    platform.Loop.Post([&platform] {
-      if (saver::TSSWindow* form = saver::MainForm()) form->CloseFromHost();
-      else platform.Loop.Terminate();
-    });
-  };
+  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }

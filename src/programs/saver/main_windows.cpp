@@ -10,7 +10,6 @@
 
 #include "app/application.h"
 #include "app/program_info.h"
-#include "app/ss_window.h"
 #include "backends/win32/win32_platform.h"
 #include "backends/wic/windows_text.h"
 
@@ -65,12 +64,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
   saver::TWin32Platform platform;
-  platform.OnHostClose = [&platform] {
-    platform.Loop.Post([&platform] {
-      if (saver::TSSWindow* form = saver::MainForm()) form->CloseFromHost();
-      else platform.Loop.Terminate();
-    });
-  };
+  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }
