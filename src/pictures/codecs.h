@@ -53,6 +53,14 @@ TBitmap32 DecodePng(std::span<const uint8_t> data);
 TBitmap32 LoadBmp(const std::string& path);
 TBitmap32 LoadIco(const std::string& path);
 TBitmap32 LoadTiff(const std::string& path);
+// The rule every platform's TIFF reader keeps for translucent pixels: colour stored multiplied
+// by alpha becomes the colour itself, rounded to nearest and at most 255; no alpha, no colour.
+constexpr TColor32 UnpremultipliedColor32(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  if (a == 255) return Color32(uint8_t(r), uint8_t(g), uint8_t(b));
+  if (a == 0) return Color32(0, 0, 0, 0);
+  const auto channel = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+  return Color32(channel(r), channel(g), channel(b), uint8_t(a));
+}
 // WMF and EMF through the system's metafile support, drawn at the picture's own size in pixels on
 // white (opaque); where there is none it throws TPictureError.
 TBitmap32 LoadMetafile(const std::string& path);

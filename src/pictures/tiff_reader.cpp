@@ -59,18 +59,7 @@ TBitmap32 LoadTiff(const std::string& path) {
   const size_t count = size_t(width) * height;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t v = raster[i];
-    uint32_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v);
-    const uint32_t a = TIFFGetA(v);
-    if (a != 255) {
-      if (a == 0) {
-        r = g = b = 0;
-      } else {
-        r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-        g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-        b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-      }
-    }
-    raster[i] = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+    raster[i] = UnpremultipliedColor32(TIFFGetR(v), TIFFGetG(v), TIFFGetB(v), TIFFGetA(v));
   }
   return result;
 }

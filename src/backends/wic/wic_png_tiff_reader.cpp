@@ -102,14 +102,7 @@ TBitmap32 LoadTiff(const std::string& path) {
       g = (g * a + 127) / 255;
       b = (b * a + 127) / 255;
     }
-    if (a == 0) {
-      r = g = b = 0;
-    } else {
-      r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-      g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-      b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-    }
-    result.Bits()[i] = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+    result.Bits()[i] = UnpremultipliedColor32(r, g, b, a);
   }
   TurnUpright(frame.Get(), result);
   return result;
