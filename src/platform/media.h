@@ -34,7 +34,10 @@ class IMediaPlayer {
   virtual void SetVolume(int32_t value) = 0;
   // The natural rectangle of an open video (empty for sound).
   virtual TRect DisplayRect() = 0;
-  // Where an open video is shown: a rectangle of the main window's picture surface.
+  // Where an open video is shown: a rectangle of the main window's client area (the display
+  // panel), the video stretched to it. The player draws there from then on, over the window's
+  // picture, until it is closed; the close takes the video away and the window's retained
+  // picture shows again in that rectangle.
   virtual void SetDisplayRect(const TRect& rect) = 0;
   // The completion notification of a play.
   std::function<void(TMediaStatus)> OnNotify;

@@ -63,6 +63,7 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
     // Without fonts the captions are skipped like any optional content.
   }
   p.Dialogs = std::make_unique<TSdlDialogs>(p.Windows.get(), p.Fonts.get());
+  p.Media = std::make_unique<TMpvMedia>(p.Loop, *p.Windows);
   TLinuxPlatform* self = platform.get();
   p.Windows->OnHostGone = [self] {
     if (self->OnHostClose) self->OnHostClose();
@@ -82,11 +83,13 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
   p.FServices.Settings = p.Settings.get();
   p.FServices.WorkFolder = p.WorkFolder.get();
   p.FServices.Fonts = p.Fonts.get();
+  p.FServices.Media = p.Media.get();
   return platform;
 }
 
 TLinuxPlatform::~TLinuxPlatform() {
   const bool video = Windows != nullptr;
+  Media.reset();
   Dialogs.reset();
   Desktop.reset();
   Windows.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop back end assembled: the real clock, SDL's event loop and windows over X11, SDL
-// dialogs, FreeType text, and the POSIX services (per-user settings file, private work folder,
-// xdg-open, the screen locker's password services).
+// dialogs, FreeType text, media players on libmpv, and the POSIX services (per-user settings
+// file, private work folder, xdg-open, the screen locker's password services).
 //
 // Implements:
 //  [x] TPlatform with every member filled
@@ -19,6 +19,7 @@
 #include "backends/linux/sdl_events.h"
 #include "backends/linux/sdl_windows.h"
 #include "backends/linux/x11_display.h"
+#include "backends/mpv/mpv_media.h"
 #include "backends/posix/posix_password.h"
 #include "backends/posix/posix_shell.h"
 #include "backends/posix/work_folder.h"
@@ -56,6 +57,7 @@ class TLinuxPlatform {
   std::unique_ptr<TSettingsStore> Settings;
   std::unique_ptr<IWorkFolder> WorkFolder;
   std::unique_ptr<TFontEngine> Fonts;
+  std::unique_ptr<TMpvMedia> Media;
 
  private:
   TLinuxPlatform() = default;
