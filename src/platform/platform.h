@@ -14,6 +14,7 @@ class TSettingsStore;
 class IWorkFolder;
 class TFontEngine;
 class IMediaServices;
+class IMovieServices;
 
 struct TPlatform {
   IClock* Clock = nullptr;
@@ -28,6 +29,8 @@ struct TPlatform {
   TFontEngine* Fonts = nullptr;
   // Sound and video players; null where the platform has none (the show is then silent).
   IMediaServices* Media = nullptr;
+  // Players of Flash movies; null where there is none (movie items are then skipped).
+  IMovieServices* Movies = nullptr;
 };
 
 }  // namespace saver

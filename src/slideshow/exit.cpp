@@ -52,6 +52,7 @@ void TSlideshow::FinishScreenSaver(bool exit) {
   if (!exit) return;
   try {
     StopGif();
+    StopVideo();
     if (FHooks.StopMedia) FHooks.StopMedia();
     if (!FEngine.TransRunning) {
       FPlatform.Windows->MainWindow().Close();

@@ -60,11 +60,4 @@ void TSlideshow::GifTimerTimer() {
   }
 }
 
-void TSlideshow::CloseAndStopFlash() {
-  // No Flash player exists on this platform, so a Flash item never reaches the screen; the state
-  // is reset all the same.
-  FlashShowing = false;
-  FlashTimer.SetEnabled(false);
-}
-
 }  // namespace saver

@@ -1,12 +1,13 @@
 // LoadImage: one item of the package onto the screen. A still picture (or a GIF's first frame) is
 // decoded, fitted by its size mode, composed with its mask over the background with the logo and
-// its caption, and handed to the transition engine.
+// its caption, and handed to the transition engine; a Flash movie or video goes to its player.
 #include <cstdio>
 
 #include "draw/bitmap_helpers.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/desktop.h"
+#include "platform/movie.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "runtime/message_loop.h"
@@ -58,12 +59,21 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
       FlashShowing = false;
       StopGif();
       const int32_t sizeMode = entry.SizeMode == kSizeModeFromSetting ? FSettings.Stretch : entry.SizeMode;
+      const bool flash = IsFlashExt(entry.Ext), video = IsVideoExt(entry.Ext);
+      if (flash || video) {
+        ShowMovieBackground(frame);
+        // Without a movie player a Flash item fails before anything is extracted.
+        if (flash && !FPlatform.Movies) throw EMoviePlayerError("no movie player");
+      }
       if (FPlatform.WorkFolder) workFile = GetWorkFolder(*FPlatform.WorkFolder) + PictureFileName(entry);
       ExtractItem(FPackage, PictureSource(FPackage, entry), workFile);
-      // Flash movies and videos need a player this platform does not offer yet: the item is
-      // skipped like a picture that cannot be decoded.
-      if (IsFlashExt(entry.Ext) || IsVideoExt(entry.Ext))
-        throw TPictureError("no player for " + entry.Ext);
+      if (flash || video) {
+        // The player reads the work file while it plays: it stays.
+        if (flash) LoadFlash(index, sizeMode, workFile);
+        else LoadVideo(index, sizeMode, workFile);
+        FirstPicture = false;
+        return;
+      }
       // Decode, fit and compose the picture into the frame (a desktop start already shows one).
       if (!desktopStart) {
         DecodedPicture = TBitmap32();

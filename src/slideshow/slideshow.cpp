@@ -1,5 +1,6 @@
 #include "slideshow/slideshow.h"
 
+#include "platform/movie.h"
 #include "runtime/message_loop.h"
 #include "transitions/trans_engine.h"
 
@@ -12,6 +13,7 @@ TSlideshow::TSlideshow(TPlatform& platform, TRandom& random, TTransEngine& engin
       FlashTimer(*platform.Loop, 100),
       GifTimer(*platform.Loop, 1000),
       PresPanelHideTimer(*platform.Loop, 5000),
+      MPlay(platform.Media, "MPlay"),
       FPlatform(platform),
       FRandom(random),
       FEngine(engine),
@@ -21,6 +23,8 @@ TSlideshow::TSlideshow(TPlatform& platform, TRandom& random, TTransEngine& engin
       FHost(std::move(host)),
       FHooks(std::move(hooks)) {
   Timer.OnTimer = [this] { TimerTimer(); };
+  FlashTimer.OnTimer = [this] { FlashTimerTimer(); };
+  MPlay.OnNotify = [this] { MPlayNotify(); };
   GifTimer.OnTimer = [this] { GifTimerTimer(); };
   ExitLink = FPackage.Strings.Strings[kStringExitAddress];
   Timer.SetInterval(DisplayInterval());

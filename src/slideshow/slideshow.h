@@ -19,10 +19,12 @@
 #include "runtime/timer.h"
 #include "settings/settings.h"
 #include "slideshow/slideshow_hooks.h"
+#include "sound/media_player.h"
 
 namespace saver {
 
 class ISurface;
+class IMoviePlayer;
 class TTransEngine;
 
 // How the show runs.
@@ -115,10 +117,32 @@ class TSlideshow {
   void AnimateGif();
   void StopGif();
   void GifTimerTimer();
-  void CloseAndStopFlash();
   std::unique_ptr<TGifAnimation> Gif;
   int32_t GifFrameIndex = 0;
   std::string GifFileName;
+
+  // ---- Flash movies and videos (movie_items.cpp) ----
+  // The frame (the background) with the logo, shown on every surface: what stays around the
+  // display panel, and on screen alone when the item fails.
+  void ShowMovieBackground(TBitmap32& frame);
+  // The display panel's bounds for the item's size mode and the movie's natural rectangle.
+  void PlaceDisplayPanel(int32_t mode, const TRect& movie);
+  // The item in the work file, playing in the display panel; they throw when it cannot play.
+  void LoadFlash(int32_t index, int32_t sizeMode, const std::string& workFile);
+  void LoadVideo(int32_t index, int32_t sizeMode, const std::string& workFile);
+  void FlashTimerTimer();
+  void CloseAndStopFlash();
+  // The completion handler of MPlay: the end of a video item.
+  void MPlayNotify();
+  // The finish: the video closed and its work file deleted.
+  void StopVideo();
+  TMediaPlayer MPlay;
+  std::unique_ptr<IMoviePlayer> FlashControl;
+  // The display panel that shows a movie or video, in the main window.
+  TRect PanelBounds;
+  bool PanelVisible = false;
+  // Once disabled (no mouse input to the movie), the panel stays disabled for the run.
+  bool PanelEnabled = true;
 
   // ---- Mask and logo overlays (overlays.cpp) ----
   void LoadMask(int32_t index, TBitmap32& target);

@@ -30,12 +30,14 @@ class THeadlessPlayer : public IMediaPlayer {
     const std::string name = BaseName(path);
     std::optional<uint64_t> length;
     if (auto known = FMedia.Lengths.find(name); known != FMedia.Lengths.end()) length = known->second;
+    else if (const auto avi = ReadAviHeader(path)) length = avi->LengthMs;
     else length = SoundLengthMs(path);
     if (!length || !std::ifstream(path)) {
       Record("open", name);
       throw EMediaError("The specified file cannot be played on the specified device: " + name);
     }
     FFile = name;
+    FPath = path;
     FLength = *length;
     FPosition = 0;
     FOpen = true;
@@ -52,7 +54,7 @@ class THeadlessPlayer : public IMediaPlayer {
     Record("play", FFile);
     FPlaying = true;
     FStarted = FMedia.Clock().NowMs();
-    const uint64_t left = FLength - FPosition;
+    const uint64_t left = FMedia.FailingPlays.count(FFile) ? 0 : FLength - FPosition;
     // The end comes through the loop, never from inside this call: a file of no length ends at
     // the next turn of the loop.
     FEnd.SetInterval(int32_t(std::max<uint64_t>(left, 1)));
@@ -63,6 +65,7 @@ class THeadlessPlayer : public IMediaPlayer {
     if (!FOpen) return;
     Stop();
     FOpen = false;
+    FMedia.DisplayRects.erase(FName);
     Record("close", FFile);
   }
 
@@ -79,10 +82,12 @@ class THeadlessPlayer : public IMediaPlayer {
   }
 
   TRect DisplayRect() override {
-    auto rect = FMedia.VideoRects.find(FFile);
-    return rect == FMedia.VideoRects.end() ? TRect{} : rect->second;
+    if (!FOpen) return {};
+    if (auto rect = FMedia.VideoRects.find(FFile); rect != FMedia.VideoRects.end()) return rect->second;
+    const auto avi = ReadAviHeader(FPath);
+    return avi ? TRect{0, 0, avi->Width, avi->Height} : TRect{};
   }
-  void SetDisplayRect(const TRect&) override {}
+  void SetDisplayRect(const TRect& rect) override { FMedia.DisplayRects[FName] = rect; }
 
  private:
   void Stop() {
@@ -94,6 +99,10 @@ class THeadlessPlayer : public IMediaPlayer {
   void Completed() {
     FEnd.SetEnabled(false);
     FPlaying = false;
+    if (FMedia.FailingPlays.count(FFile)) {
+      Notify(TMediaStatus::Failure);
+      return;
+    }
     FPosition = FLength;
     Notify(TMediaStatus::Successful);
   }
@@ -108,12 +117,28 @@ class THeadlessPlayer : public IMediaPlayer {
   std::string FName;
   TTimer FEnd;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // for notifications posted to the loop
-  std::string FFile;
+  std::string FFile, FPath;
   uint64_t FLength = 0, FPosition = 0, FStarted = 0;
   bool FOpen = false, FPlaying = false;
 };
 
 }  // namespace
+
+std::optional<TAviHeader> ReadAviHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[12 + 12 + 8 + 40];
+  // RIFF "AVI ", the "hdrl" list, and its "avih" main header first of all.
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "AVI ", 4) != 0 || std::memcmp(head + 12, "LIST", 4) != 0 ||
+      std::memcmp(head + 20, "hdrl", 4) != 0 || std::memcmp(head + 24, "avih", 4) != 0)
+    return std::nullopt;
+  const unsigned char* avih = head + 32;
+  TAviHeader header;
+  header.LengthMs = uint64_t(Le32(avih)) * Le32(avih + 16) / 1000;
+  header.Width = int32_t(std::min<uint32_t>(Le32(avih + 32), 65535));
+  header.Height = int32_t(std::min<uint32_t>(Le32(avih + 36), 65535));
+  return header;
+}
 
 std::optional<uint64_t> WavLengthMs(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -288,6 +313,52 @@ std::unique_ptr<IMediaPlayer> THeadlessMedia::CreatePlayer(const std::string& na
 void THeadlessMedia::Record(TMediaLogEntry entry) {
   entry.Time = FClock.NowMs();
   Log.push_back(std::move(entry));
+}
+
+namespace {
+
+class THeadlessMovie : public IMoviePlayer {
+ public:
+  explicit THeadlessMovie(THeadlessMovies& movies) : FMovies(movies) { FMovies.Current = this; }
+  ~THeadlessMovie() override {
+    if (FMovies.Current == this) FMovies.Current = nullptr;
+  }
+  void SetMovie(const std::string& path) override {
+    FMovie = path;
+    FPlaying = false;
+  }
+  std::string Movie() const override { return FMovie; }
+  void SetBounds(const TRect& bounds) override { FMovies.Bounds = bounds; }
+  void SetVisible(bool visible) override { FMovies.Visible = visible; }
+  void SetInputEnabled(bool enabled) override { FMovies.InputEnabled = enabled; }
+  void Play() override {
+    FMovies.Log.push_back({FMovies.Clock().NowMs(), "play", BaseName(FMovie)});
+    const auto length = FMovies.Lengths.find(BaseName(FMovie));
+    FPlaying = length != FMovies.Lengths.end();
+    if (FPlaying) FEnd = FMovies.Clock().NowMs() + length->second;
+  }
+  void Stop() override {
+    FMovies.Log.push_back({FMovies.Clock().NowMs(), "stop", BaseName(FMovie)});
+    FPlaying = false;
+  }
+  void SetPlaying(bool playing) override {
+    if (!playing) FPlaying = false;
+  }
+  bool IsPlaying() const override { return FPlaying && FMovies.Clock().NowMs() < FEnd; }
+
+ private:
+  THeadlessMovies& FMovies;
+  std::string FMovie;
+  bool FPlaying = false;
+  uint64_t FEnd = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IMoviePlayer> THeadlessMovies::CreateMoviePlayer() {
+  if (!Available) throw EMoviePlayerError("no movie player is installed");
+  ++Created;
+  return std::make_unique<THeadlessMovie>(*this);
 }
 
 }  // namespace saver
