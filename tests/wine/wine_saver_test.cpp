@@ -4,9 +4,13 @@
 // reference pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "pictures/png_file.h"
@@ -58,6 +62,75 @@ SizeMode = 0
 file = "blue.png"
 SizeMode = 4
 )";
+}
+
+// A 16-bit mono PCM WAV file: a 440 Hz tone of `ms` milliseconds.
+void WriteTone(const std::filesystem::path& file, uint32_t ms) {
+  constexpr uint32_t kRate = 22050;
+  const uint32_t samples = kRate * ms / 1000;
+  std::string bytes;
+  const auto put16 = [&bytes](uint32_t v) {
+    bytes += char(v & 0xFF);
+    bytes += char((v >> 8) & 0xFF);
+  };
+  const auto put32 = [&put16](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  bytes += "RIFF";
+  put32(36 + samples * 2);
+  bytes += "WAVEfmt ";
+  put32(16);
+  put16(1);  // PCM
+  put16(1);  // mono
+  put32(kRate);
+  put32(kRate * 2);
+  put16(2);
+  put16(16);
+  bytes += "data";
+  put32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) put16(uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / kRate))));
+  e2e::WriteText(file, bytes);
+}
+
+// What a program asked of the media devices and what they answered, from Wine's trace of its
+// media control interface and of its wave audio device (WINEDEBUG +mci,+mciwave with
+// +timestamp): the commands sent, the length of each sound file the device opened (from the
+// file's format and data chunk as the device read them) and the completion notifications posted,
+// in the order of the trace.
+struct TMciEvent {
+  uint64_t Ms = 0;     // the system's tick count
+  std::string What;    // "MCI_OPEN", "MCI_PLAY", "MCI_CLOSE", ..., "length" or "notify"
+  std::string Detail;  // a command's flags, a file's length in milliseconds, a notification's
+                       // status (1: successful)
+};
+
+std::vector<TMciEvent> ReadMciTrace(const std::filesystem::path& file) {
+  static const std::regex kCommand(
+      R"(^(\d+)\.(\d{3}):[0-9a-f]+:trace:mci:mciSendCommandW \([0-9a-f]+, (MCI_[A-Z_]+), ([0-9a-f]+),)");
+  static const std::regex kNotify(
+      R"(^(\d+)\.(\d{3}):[0-9a-f]+:trace:mci:mciDriverNotify \([0-9A-Fa-f]+, [0-9a-f]+, ([0-9a-f]+)\))");
+  static const std::regex kBytesPerSecond(R"(trace:mciwave:WAVE_mciReadFmt nAvgBytesPerSec=(\d+))");
+  static const std::regex kData(
+      R"(^(\d+)\.(\d{3}):[0-9a-f]+:trace:mciwave:WAVE_mciReadFmt Chunk Found ckid=data .*cksize=([0-9A-Fa-f]+))");
+  std::vector<TMciEvent> events;
+  std::ifstream in(file);
+  std::string line;
+  std::smatch m;
+  uint64_t bytesPerSecond = 0;
+  const auto ms = [&m] { return std::stoull(m[1]) * 1000 + std::stoull(m[2]); };
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, kCommand)) {
+      events.push_back({ms(), m[3], m[4]});
+    } else if (std::regex_search(line, m, kNotify)) {
+      events.push_back({ms(), "notify", m[3]});
+    } else if (std::regex_search(line, m, kBytesPerSecond)) {
+      bytesPerSecond = std::stoull(m[1]);
+    } else if (std::regex_search(line, m, kData) && bytesPerSecond > 0) {
+      events.push_back({ms(), "length", std::to_string(std::stoull(m[3], nullptr, 16) * 1000 / bytesPerSecond)});
+    }
+  }
+  return events;
 }
 
 class WindowsSaver : public ::testing::Test {
@@ -285,6 +358,81 @@ TEST_F(WindowsSaver, NamedWithExeItRunsAsAPresentationThatOnlyEscapeEnds) {
   const std::optional<int> status = presentation.WaitFor(5000ms);
   ASSERT_TRUE(status) << "Escape did not end the presentation";
   EXPECT_EQ(*status, 0);
+}
+
+TEST_F(WindowsSaver, TheEndOfEachMelodyStartsTheNextOnARealTimeSoundDevice) {
+  // Two melodies of 1 and 1.5 seconds, played once.
+  constexpr uint64_t kFirstMs = 1000, kSecondMs = 1500, kSlackMs = 20;
+  WriteTone(Home() / "one.wav", uint32_t(kFirstMs));
+  WriteTone(Home() / "two.wav", uint32_t(kSecondMs));
+  BuildWindowsSaver(Manifest(30, "", "Loop = 0\n") +
+                    "\n[[music]]\nfile = \"one.wav\"\n\n[[music]]\nfile = \"two.wav\"\n");
+
+  // A sound server of this test's own whose null sink plays in real time to nothing.
+  const std::filesystem::path pulse = Home() / "pulse";
+  std::filesystem::create_directories(pulse / "home");
+  std::filesystem::create_directories(pulse / "run");
+  std::filesystem::permissions(pulse / "run", std::filesystem::perms::owner_all);
+  const std::filesystem::path socket = pulse / "native";
+  TChild server({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-null-sink",
+                 "--load=module-native-protocol-unix socket=" + socket.string() + " auth-anonymous=1"},
+                {{"HOME", (pulse / "home").string()}, {"XDG_RUNTIME_DIR", (pulse / "run").string()}}, true);
+  ASSERT_TRUE(PollUntil(10s, [&] { return std::filesystem::exists(socket); })) << "the sound server did not start";
+
+  // Wine's sound driver for that server (the session turns the sound drivers off), and the
+  // trace of the media devices.
+  const std::filesystem::path trace = Home() / "mci.txt";
+  TChild saver = Session().Start({WindowsSaverFile().string(), "/s"}, trace,
+                                 {{"WINEDLLOVERRIDES", "mscoree,mshtml=;winealsa.drv=d"},
+                                  {"PULSE_SERVER", "unix:" + socket.string()},
+                                  {"WINEDEBUG", "-all,+timestamp,+mci,+mciwave"}});
+  const auto count = [](const std::vector<TMciEvent>& events, const std::string& what) {
+    return std::count_if(events.begin(), events.end(), [&](const TMciEvent& e) { return e.What == what; });
+  };
+  const auto dump = [&] {
+    std::ostringstream text;
+    for (const TMciEvent& e : ReadMciTrace(trace)) text << e.Ms << " " << e.What << " " << e.Detail << "\n";
+    return text.str();
+  };
+  ASSERT_TRUE(PollUntil(30s, [&] { return count(ReadMciTrace(trace), "notify") >= 2; }))
+      << "the melodies did not both end:\n" << dump();
+  // Without "Loop" the music ends with the second melody: no third one starts.
+  EXPECT_FALSE(PollUntil(2s, [&] { return count(ReadMciTrace(trace), "MCI_OPEN") > 2; })) << dump();
+
+  std::vector<TMciEvent> events;
+  for (const TMciEvent& e : ReadMciTrace(trace))
+    if (e.What == "MCI_OPEN" || e.What == "MCI_PLAY" || e.What == "MCI_CLOSE" || e.What == "length" ||
+        e.What == "notify")
+      events.push_back(e);
+  std::vector<std::string> order;
+  for (const TMciEvent& e : events) order.push_back(e.What);
+  ASSERT_EQ(order, (std::vector<std::string>{"MCI_OPEN", "length", "MCI_PLAY", "notify", "MCI_CLOSE", "MCI_OPEN",
+                                             "length", "MCI_PLAY", "notify", "MCI_CLOSE"}))
+      << dump();
+  const TMciEvent &open1 = events[0], &play1 = events[2], &end1 = events[3];
+  const TMciEvent &open2 = events[5], &play2 = events[7], &end2 = events[8];
+  // The device opened the first melody, then the second.
+  EXPECT_EQ(events[1].Detail, std::to_string(kFirstMs)) << dump();
+  EXPECT_EQ(events[6].Detail, std::to_string(kSecondMs)) << dump();
+  // Both plays completed successfully, each no sooner than its melody's length: the device played
+  // in real time.
+  EXPECT_EQ(std::stoul(end1.Detail, nullptr, 16), 1u) << dump();
+  EXPECT_EQ(std::stoul(end2.Detail, nullptr, 16), 1u) << dump();
+  EXPECT_GE(end1.Ms - play1.Ms, kFirstMs - kSlackMs) << dump();
+  EXPECT_GE(end2.Ms - play2.Ms, kSecondMs - kSlackMs) << dump();
+  // The first melody's completion opened the second at once, about the first's length after the
+  // first was opened (the sound server adds its latency).
+  EXPECT_LT(open2.Ms - end1.Ms, 1000u) << dump();
+  EXPECT_GE(open2.Ms - open1.Ms, kFirstMs - kSlackMs) << dump();
+  EXPECT_LT(open2.Ms - open1.Ms, kFirstMs + 3000) << dump();
+
+  Xdotool({"key", "a"});
+  const std::optional<int> status = saver.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "the saver still runs after a key";
+  EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+  server.Signal(SIGTERM);
+  EXPECT_TRUE(server.WaitFor(5000ms)) << "the sound server did not end";
 }
 
 TEST(WindowsBackEnd, OwnTestsPassUnderWine) {

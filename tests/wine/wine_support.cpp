@@ -48,10 +48,13 @@ std::filesystem::path TWineSession::TempFolder() const {
   return {};
 }
 
-TChild TWineSession::Start(const std::vector<std::string>& args, const std::filesystem::path& output) const {
+TChild TWineSession::Start(const std::vector<std::string>& args, const std::filesystem::path& output,
+                           const TEnvironment& extra) const {
   std::vector<std::string> argv{"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return TChild(argv, Env(), false, output);
+  TEnvironment env = Env();
+  for (const auto& [name, value] : extra) env[name] = value;
+  return TChild(argv, env, false, output);
 }
 
 std::optional<int> TWineSession::Run(const std::vector<std::string>& args, std::string* output,

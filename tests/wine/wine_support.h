@@ -36,8 +36,10 @@ class TWineSession {
   std::filesystem::path TempFolder() const;
 
   // Starts a Windows program (or a Wine tool such as "reg") with its arguments; Linux paths work
-  // as arguments (Wine maps / to the drive Z:). Output goes to `output` when given.
-  TChild Start(const std::vector<std::string>& args, const std::filesystem::path& output = {}) const;
+  // as arguments (Wine maps / to the drive Z:). Output goes to `output` when given; `extra`
+  // changes the session's environment for this program alone.
+  TChild Start(const std::vector<std::string>& args, const std::filesystem::path& output = {},
+               const TEnvironment& extra = {}) const;
   // Runs it to its end: the exit status, or nothing after `timeout`. Output, standard error
   // included, goes to `output` when given.
   std::optional<int> Run(const std::vector<std::string>& args, std::string* output = nullptr,

@@ -26,6 +26,7 @@ TWin32Platform::TWin32Platform() {
   FServices.Settings = &Settings;
   FServices.WorkFolder = WorkFolder.get();
   FServices.Fonts = Fonts.get();
+  FServices.Media = &Media;
 }
 
 TWin32Platform::~TWin32Platform() { CoUninitialize(); }

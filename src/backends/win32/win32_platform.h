@@ -1,7 +1,8 @@
 #pragma once
 // The Windows back end assembled: the performance-counter clock, the thread's message queue,
 // Win32 windows over GDI, the system's message boxes, GDI text, the registry, the work folder of
-// the system's temporary files, ShellExecute and the system's password libraries.
+// the system's temporary files, ShellExecute, the system's password libraries and the media
+// control interface's players.
 //
 // Implements:
 //  [x] TPlatform with every member filled
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "backends/win32/mci_media.h"
 #include "backends/win32/registry_settings_store.h"
 #include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_desktop.h"
@@ -45,6 +47,7 @@ class TWin32Platform {
   TWin32Dialogs Dialogs{Windows};
   TWin32Shell Shell;
   TWin32PasswordServices Password;
+  TMciMedia Media{Windows, Loop};
   TRegistrySettingsStore Settings;
   std::unique_ptr<IWorkFolder> WorkFolder;
   std::unique_ptr<TFontEngine> Fonts;

@@ -389,7 +389,20 @@ void TWin32WindowServices::Unregister(TWin32Window* window) {
 bool TWin32WindowServices::IsOwnWindow(HWND hwnd) const {
   if (!hwnd) return false;
   if (hwnd == FOwner) return true;
-  return std::any_of(FWindows.begin(), FWindows.end(), [hwnd](const TWin32Window* w) { return w->Handle() == hwnd; });
+  if (std::any_of(FWindows.begin(), FWindows.end(), [hwnd](const TWin32Window* w) { return w->Handle() == hwnd; }))
+    return true;
+  // A device may put a window of its own inside the panel it draws in.
+  return std::any_of(FOwnChildren.begin(), FOwnChildren.end(),
+                     [hwnd](HWND child) { return child == hwnd || ::IsChild(child, hwnd); });
+}
+
+void TWin32WindowServices::AddOwnChild(HWND hwnd) {
+  if (hwnd && std::find(FOwnChildren.begin(), FOwnChildren.end(), hwnd) == FOwnChildren.end())
+    FOwnChildren.push_back(hwnd);
+}
+
+void TWin32WindowServices::RemoveOwnChild(HWND hwnd) {
+  FOwnChildren.erase(std::remove(FOwnChildren.begin(), FOwnChildren.end(), hwnd), FOwnChildren.end());
 }
 
 void TWin32WindowServices::WindowClosing(TWin32Window& window) {

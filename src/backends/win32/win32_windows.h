@@ -20,6 +20,8 @@
 //  [x] plain borderless topmost forms (the second monitor)
 //  [x] cursor position, the system cursor's show count, SPI_SETSCREENSAVERRUNNING
 //  [x] a foreign top-level window enabled or disabled by its exact title
+//  [x] child windows of the saver made elsewhere (the video panel) counted as its own, with every
+//      window inside them
 #include "backends/win32/windows_api.h"
 
 #include <cstdint>
@@ -160,6 +162,10 @@ class TWin32WindowServices : public IWindowServices {
   void Register(TWin32Window* window);
   void Unregister(TWin32Window* window);
   bool IsOwnWindow(HWND hwnd) const;
+  // A window of the saver that is no TWin32Window (the media players' display panel): it and
+  // the windows inside it are own windows until removed.
+  void AddOwnChild(HWND hwnd);
+  void RemoveOwnChild(HWND hwnd);
   void WindowClosing(TWin32Window& window);
   void HostGone(TWin32Window& window);
   void SystemCommand(TWin32Window& window, WPARAM command, bool& swallowed);
@@ -169,6 +175,7 @@ class TWin32WindowServices : public IWindowServices {
   HWND FOwner = nullptr;
   int FCursorCount = 0;
   std::vector<TWin32Window*> FWindows;
+  std::vector<HWND> FOwnChildren;
   TWin32MainWindow FMain;
 };
 
