@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "settings/memory_settings_store.h"
+#include "settings/playlist_editor.h"
 #include "settings/settings.h"
 #include "sound/own_playlist.h"
-#include "sound/playlist_editor.h"
 
 namespace saver {
 namespace {

@@ -1,4 +1,4 @@
-#include "sound/playlist_editor.h"
+#include "settings/playlist_editor.h"
 
 #include <algorithm>
 #include <utility>
