@@ -71,7 +71,6 @@ bool TSSWindow::ReadData(bool configuration) {
     PanelModel.LoadSettings(State.Settings, int32_t(FPlatform.Desktop->Monitors().size()));
     State.ApplicationTitle = strings[kStringSaverName];
     form.SetCaption(strings[kStringSaverName]);
-    WebsiteButtonVisible = !strings[kStringWebPage].empty();
     PageHidden = {package.Fixed.HideGeneralPage != 0, package.Fixed.HidePositionPage != 0,
                   package.Fixed.HideEffectsPage != 0, package.Fixed.HideSoundPage != 0,
                   package.Fixed.HideBehaviorPage != 0};

@@ -31,7 +31,6 @@ bool IsPresentationName(const std::string& invokedName) {
 
 TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSaverHooks hooks)
     : Hooks(std::move(hooks)),
-      tmrPreviewTrans(*platform.Loop, 200),
       Engine(*platform.Loop, *platform.Clock, &random),
       FPlatform(platform),
       FStart(std::move(start)),
@@ -45,6 +44,19 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.OnClose = [this] { FormClose(); };
   gMainForm = this;
   InstallMusic();
+  InstallConfigPanel();
+}
+
+void TSSWindow::InstallConfigPanel() {
+  if (!FPlatform.ConfigPanel) return;
+  ConfigPanel = std::make_unique<TConfigPanelController>(*this, *FPlatform.ConfigPanel);
+  // The hooks a caller gave stay.
+  const TSaverHooks given = Hooks;
+  ConfigPanel->Install();
+  if (given.LoadBannerImage) Hooks.LoadBannerImage = given.LoadBannerImage;
+  if (given.LoadTranslations) Hooks.LoadTranslations = given.LoadTranslations;
+  if (given.ShowConfigPanel) Hooks.ShowConfigPanel = given.ShowConfigPanel;
+  if (given.PrepareTransitionPreview) Hooks.PrepareTransitionPreview = given.PrepareTransitionPreview;
 }
 
 void TSSWindow::InstallMusic() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_panel.h"
 #include "app/saver_hooks.h"
 #include "app/saver_state.h"
 #include "app/screen_saver.h"
@@ -70,10 +71,7 @@ class TSSWindow {
   TSettingsPanelModel PanelModel;
   TConfigPanel CfgBox;
   bool CfgBoxVisible = false;
-  bool WebsiteButtonVisible = false;
   std::array<bool, 5> PageHidden{};  // General, Position, Effects, Sound, Behavior
-
-  TTimer tmrPreviewTrans;
   bool CursorShown = false;  // the cursor starts hidden as far as SetCursorShown knows
   bool Closed() const { return FClosed; }
   // What the program returns: 1 when the package could not be read, else 0.
@@ -87,6 +85,8 @@ class TSSWindow {
   std::unique_ptr<TSlideshow> Show;
   // The music and the enter sounds, where the platform has media players.
   std::unique_ptr<TMusic> Music;
+  // The configuration panel, where the platform has a view for it.
+  std::unique_ptr<TConfigPanelController> ConfigPanel;
 
   TPlatform& Platform() { return FPlatform; }
   TRandom& Random() { return FRandom; }
@@ -95,6 +95,7 @@ class TSSWindow {
  private:
   void CreateShow(TShowMode mode);
   void InstallMusic();
+  void InstallConfigPanel();
   void ApplyPackageDefaults();
   void ReadFailed(const std::string& reason);
   // Ends what runs on the surfaces (the show's timers, a transition) before any of them goes.

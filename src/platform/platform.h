@@ -15,6 +15,7 @@ class IWorkFolder;
 class TFontEngine;
 class IMediaServices;
 class IMovieServices;
+class IConfigPanelView;
 
 struct TPlatform {
   IClock* Clock = nullptr;
@@ -31,6 +32,9 @@ struct TPlatform {
   IMediaServices* Media = nullptr;
   // Players of Flash movies; null where there is none (movie items are then skipped).
   IMovieServices* Movies = nullptr;
+  // The configuration panel's view; null where there is none (configuration mode then shows a
+  // notice and writes nothing).
+  IConfigPanelView* ConfigPanel = nullptr;
 };
 
 }  // namespace saver

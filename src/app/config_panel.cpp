@@ -1,0 +1,164 @@
+#include "app/config_panel.h"
+
+#include <cstdio>
+
+#include "app/ss_window.h"
+#include "package/item_access.h"
+#include "package/package_reader.h"
+#include "pictures/picture_reader.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "platform/work_folder.h"
+#include "transitions/effect_table.h"
+
+namespace saver {
+
+namespace {
+
+constexpr std::string_view kHttpPrefix = "http://";
+
+bool StartsWithHttp(const std::string& text) {
+  if (text.size() < kHttpPrefix.size()) return false;
+  for (size_t i = 0; i < kHttpPrefix.size(); ++i)
+    if (char(std::tolower(static_cast<unsigned char>(text[i]))) != kHttpPrefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+TConfigPanelController::TConfigPanelController(TSSWindow& form, IConfigPanelView& view)
+    : FForm(form), FView(view), FEditorPlayer(form.Platform().Media, "MPlay") {}
+
+TConfigPanelController::~TConfigPanelController() {
+  if (Preview) Preview->tmrPreviewTrans.SetEnabled(false);
+}
+
+void TConfigPanelController::Install() {
+  TSaverHooks& hooks = FForm.Hooks;
+  hooks.LoadBannerImage = [this](TPackageReader& reader) { LoadBannerImage(reader); };
+  hooks.LoadTranslations = [this](const std::string& table) {
+    Translations.FreeTranslations();
+    Translations.LoadTranslations(table, kTranslationSection);
+  };
+  hooks.ShowConfigPanel = [this] { ShowConfigPanel(); };
+  hooks.PrepareTransitionPreview = [this] { PrepareTransitionPreview(); };
+}
+
+void TConfigPanelController::LoadBannerImage(TPackageReader&) {
+  // The banner goes through its work file like every item, which goes once read.
+  TPlatform& platform = FForm.Platform();
+  if (!platform.WorkFolder) return;
+  const std::string file = GetWorkFolder(*platform.WorkFolder) + std::string(kWorkFileBanner);
+  try {
+    ExtractItem(FForm.State.Package, BannerSource(FForm.State.Package), file);
+    Banner = LoadPicture(file);
+  } catch (const std::exception&) {
+    Banner = TBitmap32();
+  }
+  std::remove(file.c_str());
+}
+
+void TConfigPanelController::ShowConfigPanel() {
+  const TPackage& package = FForm.State.Package;
+  const auto& strings = package.Strings.Strings;
+  TConfigPanelFacts facts;
+  facts.HasBanner = package.Fixed.BannerSize > 0;
+  facts.HasBannerAddress = !strings[kStringBannerAddress].empty();
+  facts.HasWebPage = !strings[kStringWebPage].empty();
+  facts.HiddenPages = FForm.PageHidden;
+  facts.AllowOwnPlaylist = package.Fixed.AllowOwnPlaylist != 0;
+  facts.MusicCount = package.Fixed.MusicCount;
+  facts.MonitorCount = int32_t(FForm.Platform().Desktop->Monitors().size());
+
+  TConfigPanelSpec spec;
+  spec.Title = strings[kStringSaverName];
+  spec.Captions = RenameFormControls(Translations);
+  spec.Layout = ConfigPanelLayout(facts);
+  spec.Banner = Banner;
+  for (int32_t effect = 1; effect <= kEffectCount; ++effect) spec.EffectNames.emplace_back(EffectName(effect));
+  if (spec.Layout.SelectPlayMyOwn) FForm.PanelModel.SetPlayMyOwn(true);
+
+  TConfigPanelEvents events;
+  events.BannerClick = [this] { imgBannerClick(); };
+  events.WebsiteClick = [this] { btnWebsiteClick(); };
+  events.AboutClick = [this] { btnAboutClick(); };
+  events.PlaylistEditorClick = [this] { btnPlaylistEditorClick(); };
+  events.CloseClick = [this] { btnCloseClick(); };
+  events.EffectsClick = [this] {
+    if (Preview) Preview->lbEffectsClick();
+  };
+  FView.Show(spec, FForm.PanelModel, std::move(events));
+}
+
+void TConfigPanelController::PrepareTransitionPreview() {
+  Preview = std::make_unique<TTransitionPreview>(*FForm.Platform().Loop, FForm.Engine);
+  Preview->SelectedRow = [this] { return FView.SelectedEffectRow(); };
+  Preview->Start(FView.PreviewImage());
+}
+
+void TConfigPanelController::imgBannerClick() {
+  const std::string& address = FForm.State.Package.Strings.Strings[kStringBannerAddress];
+  if (!address.empty()) FForm.Platform().Shell->OpenAddress(address);
+}
+
+void TConfigPanelController::btnWebsiteClick() {
+  std::string& page = FForm.State.Package.Strings.Strings[kStringWebPage];
+  if (!StartsWithHttp(page)) page = std::string(kHttpPrefix) + page;
+  FForm.Platform().Shell->OpenAddress(page);
+}
+
+void TConfigPanelController::btnAboutClick() {
+  const auto& strings = FForm.State.Package.Strings.Strings;
+  TAboutSpec about;
+  about.Caption = Translations.Translate("About");
+  about.CloseCaption = Translations.Translate("Close");
+  about.Title = strings[kStringSaverName].empty() ? std::string("Screen Saver") : strings[kStringSaverName];
+  about.Text = strings[kStringAboutText];
+  about.Link = strings[kStringWebPage];
+  about.LinkClick = [this] { FForm.Platform().Shell->OpenAddress(FForm.State.Package.Strings.Strings[kStringWebPage]); };
+  FView.ShowAbout(about);
+}
+
+void TConfigPanelController::btnPlaylistEditorClick() {
+  TPlatform& platform = FForm.Platform();
+  const std::string& name = FForm.State.Package.Strings.Strings[kStringSaverName];
+  PlaylistEditor.LoadCustomPlayList(*platform.Settings, name);
+  TPlaylistEditorSpec spec;
+  for (const auto& [control, text] : {std::pair{"TPlaylistWindow", "My Playlist"}, {"btnMelodyAdd", "Add"},
+                                      {"btnMelodyDelete", "Remove"}, {"btnMelodyDelAll", "Remove All"},
+                                      {"lblSoundPreview", "Sound Preview"}, {"btnClose", "Close"}})
+    spec.Captions[control] = Translations.Translate(text);
+  spec.PlayClick = [this] {
+    const std::string path = PlaylistEditor.SelectedPath();
+    if (path.empty()) return;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+    } else {
+      FForm.Platform().Dialogs->MessageBox(std::string(kMissingFileMessage), FForm.State.ApplicationTitle,
+                                           TMessageIcon::Error);
+      return;
+    }
+    try {
+      FEditorPlayer.Close();
+      FEditorPlayer.FileName = path;
+      FEditorPlayer.Open();
+      FEditorPlayer.Play();
+    } catch (const std::exception& error) {
+      FForm.Platform().Dialogs->MessageBox(error.what(), FForm.State.ApplicationTitle, TMessageIcon::Error);
+    }
+  };
+  spec.StopClick = [this] { FEditorPlayer.Close(); };
+  FView.ShowPlaylistEditor(PlaylistEditor, spec);
+  // Saved however the editor was closed.
+  try {
+    PlaylistEditor.SaveCustomPlayList(*platform.Settings, name);
+  } catch (const std::exception& error) {
+    platform.Dialogs->MessageBox(error.what(), FForm.State.ApplicationTitle, TMessageIcon::Error);
+  }
+}
+
+void TConfigPanelController::btnCloseClick() { FForm.Platform().Windows->MainWindow().Close(); }
+
+}  // namespace saver
