@@ -211,11 +211,19 @@ bool TSdlEvents::Wait(std::optional<uint64_t> deadline, bool, std::vector<TInput
     // Presenting reads the server's replies, and with them any events behind them: those wait in
     // Xlib's queue, where poll() cannot see them.
     if (FDisplay && XEventsQueued(FDisplay, QueuedAfterFlush) > 0) continue;
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (FWakeRead >= 0) fds[count++] = pollfd{FWakeRead, POLLIN, 0};
-    if (FDisplay) fds[count++] = pollfd{ConnectionNumber(FDisplay), POLLIN, 0};
-    if (poll(fds, count, timeout) < 0 && errno != EINTR) return true;
+    std::vector<pollfd> fds;
+    if (FWakeRead >= 0) fds.push_back(pollfd{FWakeRead, POLLIN, 0});
+    if (FDisplay) fds.push_back(pollfd{ConnectionNumber(FDisplay), POLLIN, 0});
+    const size_t own = fds.size();
+    if (FForeign) {
+      std::vector<pollfd> foreign;
+      const int limit = FForeign->Prepare(foreign);
+      if (limit >= 0 && (timeout < 0 || limit < timeout)) timeout = limit;
+      fds.insert(fds.end(), foreign.begin(), foreign.end());
+    }
+    const bool failed = poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR;
+    if (FForeign) FForeign->Dispatch(std::vector<pollfd>(fds.begin() + std::ptrdiff_t(own), fds.end()));
+    if (failed) return true;
   }
 }
 

@@ -15,6 +15,8 @@
 //  [x] every other SDL event handed to the window services (expose, resize, close, raw X events)
 #include <SDL.h>
 
+#include <poll.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +51,16 @@ uint32_t VirtualKeyOf(SDL_Keycode key, SDL_Scancode scancode);
 // event is not input the system would post (focus, window, text events).
 bool TranslateInput(const SDL_Event& event, TPoint cursor, TInputMessage& out);
 
+// Another event loop whose sources are served while the saver's loop waits (a toolkit's, for the
+// configuration panel): before each wait it adds the descriptors it wants watched and says how
+// long it may wait at most (-1: no limit); after the wait it handles what became ready.
+class IForeignPoll {
+ public:
+  virtual ~IForeignPoll() = default;
+  virtual int Prepare(std::vector<pollfd>& fds) = 0;
+  virtual void Dispatch(const std::vector<pollfd>& fds) = 0;
+};
+
 class TSdlEvents : public IEventSource {
  public:
   explicit TSdlEvents(IClock& clock);
@@ -61,6 +73,7 @@ class TSdlEvents : public IEventSource {
   void Wake() override;
 
   void SetSink(ISdlEventSink* sink) { FSink = sink; }
+  void SetForeignPoll(IForeignPoll* poll) { FForeign = poll; }
   // The X connection SDL reads its events from, once SDL has a window (it is watched for input
   // while the loop sleeps).
   void SetDisplay(_XDisplay* display) { FDisplay = display; }
@@ -79,6 +92,7 @@ class TSdlEvents : public IEventSource {
   IClock& FClock;
   ISdlEventSink* FSink = nullptr;
   _XDisplay* FDisplay = nullptr;
+  IForeignPoll* FForeign = nullptr;
   int FWakeRead = -1;
   int FWakeWrite = -1;
   bool FQuitReported = false;

@@ -187,6 +187,11 @@ void TSdlMainWindow::SetBounds(const TRect& bounds) {
 }
 
 void TSdlMainWindow::Show() {
+  if (HostsDialog()) {
+    FDialogShown = true;
+    DialogHost(true);
+    return;
+  }
   if (!FWindow.Exists()) {
     // Without its host's window an embedded saver has nowhere to draw (the loss was reported).
     if (FShape == TWindowShape::Minimized || FServices.Embedded()) return;
@@ -229,8 +234,19 @@ bool TSdlMainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_t 
 void TSdlMainWindow::ShapeDialog(int32_t width, int32_t height) {
   FShape = TWindowShape::ConfigDialog;
   FBounds = CentredRect(FServices.ScreenRect(), width, height);
-  FWindow.CreateOwn(FCaption, FBounds, 0);
+  if (!HostsDialog()) FWindow.CreateOwn(FCaption, FBounds, 0);
 }
+
+void TSdlMainWindow::Hide() {
+  if (HostsDialog()) {
+    FDialogShown = false;
+    DialogHost(false);
+    return;
+  }
+  FWindow.Hide();
+}
+
+bool TSdlMainWindow::Visible() const { return HostsDialog() ? FDialogShown : FWindow.Shown(); }
 
 void TSdlMainWindow::Minimize() {
   FShape = TWindowShape::Minimized;
@@ -240,7 +256,7 @@ void TSdlMainWindow::Minimize() {
 void TSdlMainWindow::Close() {
   if (FClosing) return;
   FClosing = true;
-  FWindow.Hide();
+  Hide();
   RunCloseHandlerOnce();
   FClosing = false;
 }

@@ -116,8 +116,8 @@ class TSdlMainWindow : public IMainWindow {
   void SetBounds(const TRect& bounds) override;
   TRect Bounds() const override { return FBounds; }
   void Show() override;
-  void Hide() override { FWindow.Hide(); }
-  bool Visible() const override { return FWindow.Shown(); }
+  void Hide() override;
+  bool Visible() const override;
   ISurface& Surface() override { return FWindow; }
 
   void ShapeFullScreen(bool maximize, bool borderless, bool onTop) override;
@@ -128,8 +128,13 @@ class TSdlMainWindow : public IMainWindow {
   void Close() override;
 
   TSdlWindow& Window() { return FWindow; }
+  // Where the configuration shape lives when a toolkit's dialog is the panel: the main window
+  // then makes no window of its own in that shape and shows or hides through this.
+  std::function<void(bool shown)> DialogHost;
 
  private:
+  bool HostsDialog() const { return FShape == TWindowShape::ConfigDialog && bool(DialogHost); }
+  bool FDialogShown = false;
   TSdlWindowServices& FServices;
   TSdlWindow FWindow;
   TWindowShape FShape = TWindowShape::Normal;

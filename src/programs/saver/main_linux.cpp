@@ -20,6 +20,7 @@
 #include "backends/posix/posix_shell.h"
 #include "backends/posix/settings_file_store.h"
 #ifdef SAVER_HAVE_DESKTOP_BACKEND
+#include "backends/gtk/gtk_panel.h"
 #include "backends/linux/host_request.h"
 #include "backends/linux/linux_platform.h"
 #endif
@@ -69,6 +70,7 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
   }
   saver::TLinuxPlatform& platform = *desktop;
   platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
+  const auto panel = saver::AttachGtkConfigPanel(platform);
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }
