@@ -284,6 +284,8 @@ TEnvironment IsolatedEnv(const TXvfb& x, const std::filesystem::path& home) {
           {"XDG_CONFIG_HOME", (home / "config").string()},
           {"TMPDIR", (home / "tmp").string()},
           {"XDG_RUNTIME_DIR", ""},
+          // GTK keeps its file chooser's state in the user's dconf database otherwise.
+          {"GSETTINGS_BACKEND", "memory"},
           {"XSCREENSAVER_WINDOW", ""}};
 }
 
