@@ -187,5 +187,33 @@ TEST_F(PanelOnXvfb, ThePlaylistEditorsFilesComeBackAndAreStored) {
   ASSERT_TRUE(saver.WaitFor(5s));
 }
 
+TEST_F(PanelOnXvfb, APackagesTranslationsRenameTheControls) {
+  BuildSaver(Home(), R"(strings = ["Panel Saver", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+  "Other\r\nClose=Nein\r\nScreen Saver\r\nClose=Schliessen\r\n&Mute sounds=&Stumm\r\nGeneral=Allgemein\r\n"]
+[fixed]
+Seconds = 5
+
+[[pictures]]
+file = "red.png"
+)", Saver());
+  // The panel's accessibility tree, as a screen reader reads it, on a private session bus.
+  const std::filesystem::path tree = Home() / "tree.txt";
+  const std::string script = "/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 0.5; '" +
+                             Saver().string() + "' /c & saver=$!; /usr/bin/python3 '" + SAVER_SOURCE_DIR +
+                             "/tests/e2e/atspi_tree.py' 'Panel Saver' > '" + tree.string() +
+                             "'; status=$?; xdotool key Escape; wait $saver; exit $status";
+  TEnvironment env = IsolatedEnv(X, Home());
+  env["NO_AT_BRIDGE"] = "";
+  ASSERT_EQ(RunProgram({"dbus-run-session", "--", "sh", "-c", script}, env), 0) << "no accessible panel";
+  std::ifstream in(tree);
+  const std::string nodes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(nodes.find("check box|Stumm\n"), std::string::npos) << nodes;
+  EXPECT_NE(nodes.find("push button|Schliessen\n"), std::string::npos) << nodes;
+  EXPECT_NE(nodes.find("page tab|Allgemein\n"), std::string::npos) << nodes;
+  EXPECT_EQ(nodes.find("Nein"), std::string::npos) << "a line of another section was used";
+  // What has no translation keeps its designed caption.
+  EXPECT_NE(nodes.find("page tab|Effects\n"), std::string::npos) << nodes;
+}
+
 }  // namespace
 }  // namespace saver::e2e
