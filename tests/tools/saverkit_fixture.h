@@ -33,6 +33,11 @@ class Saverkit : public ::testing::Test {
  protected:
   TRun Run(const std::vector<std::string>& args) {
     std::string command = Quote(kSaverkit.string());
+    if (!Env.empty()) {
+      std::string prefix = "env";
+      for (const auto& [name, value] : Env) prefix += " " + Quote(name + "=" + value);
+      command = prefix + " " + command;
+    }
     for (const std::string& arg : args) command += " " + Quote(arg);
     const std::string out = (FDir / "stdout").string(), err = (FDir / "stderr").string();
     command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
@@ -56,6 +61,8 @@ class Saverkit : public ::testing::Test {
   }
 
   TTempFolder FDir;
+  // Variables set for saverkit's runs.
+  std::vector<std::pair<std::string, std::string>> Env;
 };
 
 }  // namespace saver::test

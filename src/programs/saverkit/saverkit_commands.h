@@ -26,7 +26,9 @@ struct TCommand {
   X(Extract)                 \
   X(Effects)                 \
   X(Demo)                    \
-  X(Play)
+  X(Play)                    \
+  X(Install)                 \
+  X(Uninstall)
 
 #define SAVERKIT_DECLARE_COMMAND(Name) extern const TCommand k##Name##Command;
 SAVERKIT_COMMANDS(SAVERKIT_DECLARE_COMMAND)
