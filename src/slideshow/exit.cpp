@@ -22,19 +22,20 @@ constexpr int32_t kPresPanelHideMs = 5000;
 
 void TSlideshow::DeactivateScrSaver(const TInputMessage& msg) {
   if (SuspendedFlag) return;
+  if (FMode.Presentation && PresentationKey(msg)) return;
   const TExitRules rules{FSettings.ExitMouseMove, FSettings.ExitMouseButton, FSettings.ExitKeyboard,
                          FSettings.ExitESC, FMode.Presentation};
   const TPoint cursor = FPlatform.Windows->CursorPos();
   const TExitDecision d = DecideExit(msg, cursor, ReferencePoint, rules);
   if (d.ShowPresentationPanel) {
     ReferencePoint = cursor;
-    if (FHooks.ShowPresentationPanel) FHooks.ShowPresentationPanel();
+    ShowPresPanel();
     PresPanelHideTimer.SetInterval(kPresPanelHideMs);
     PresPanelHideTimer.SetEnabled(true);
     FHost.SetCursorShown(true);
   }
   if (d.ShowCursor) FHost.SetCursorShown(true);
-  if (d.PresentationClick && FHooks.PresentationClick) FHooks.PresentationClick(cursor);
+  if (d.PresentationClick) PresentationClick(cursor);
   if (d.UseF1Address) {
     const std::string& f1 = FPackage.Strings.Strings[kStringF1Address];
     if (!f1.empty()) ExitLink = f1;

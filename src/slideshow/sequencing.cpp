@@ -2,9 +2,11 @@
 // transition, the effect drawn for each picture, and the start of the slideshow.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "package/display_values.h"
 #include "package/package_records.h"
+#include "platform/desktop.h"
 #include "platform/window.h"
 #include "slideshow/item_kind.h"
 #include "slideshow/slideshow.h"
@@ -87,6 +89,14 @@ void TSlideshow::TimerTimer() {
   }
   Timer.SetEnabled(false);
   StopGif();
+  // Only a presentation's Next or Back comes while a video plays: it goes before the next item.
+  if (VideoPlaying) {
+    const std::string file = MPlay.FileName;
+    MPlay.Close();
+    PanelVisible = false;
+    VideoPlaying = false;
+    if (!file.empty()) std::remove(file.c_str());
+  }
   if (FlashShowing) {
     CloseAndStopFlash();
     MainSurface().Repaint();
@@ -120,6 +130,13 @@ void TSlideshow::RestartTimer() {
 
 void TSlideshow::StartSlideshow(ISurface* second) {
   FSecond = second;
+  if (FMode.Presentation) {
+    // The control panel's place: centred at the bottom of the screen.
+    const TRect screen = FPlatform.Desktop->ScreenRect();
+    const int32_t left = screen.Left + (screen.Width() - kPresPanelWidth) / 2;
+    const int32_t top = screen.Top + screen.Height() - kPresPanelHeight - kPresPanelBottomMargin;
+    PresPanelRect = TRect{left, top, left + kPresPanelWidth, top + kPresPanelHeight};
+  }
   const int32_t n = int32_t(FPackage.Pictures.size());
   FirstPicture = true;
   ItemCounter = -1;

@@ -1,6 +1,8 @@
 #include "slideshow/slideshow.h"
 
+#include "platform/desktop.h"
 #include "platform/movie.h"
+#include "platform/window.h"
 #include "runtime/message_loop.h"
 #include "transitions/trans_engine.h"
 
@@ -26,6 +28,7 @@ TSlideshow::TSlideshow(TPlatform& platform, TRandom& random, TTransEngine& engin
   FlashTimer.OnTimer = [this] { FlashTimerTimer(); };
   MPlay.OnNotify = [this] { MPlayNotify(); };
   GifTimer.OnTimer = [this] { GifTimerTimer(); };
+  PresPanelHideTimer.OnTimer = [this] { PresPanelHideTimerTimer(); };
   ExitLink = FPackage.Strings.Strings[kStringExitAddress];
   Timer.SetInterval(DisplayInterval());
 }
@@ -38,6 +41,7 @@ void TSlideshow::Halt() {
   StopGif();
   FlashTimer.SetEnabled(false);
   PresPanelHideTimer.SetEnabled(false);
+  if (PresPanel) PresPanel->Hide();
 }
 
 void TSlideshow::ReleasePictures() {

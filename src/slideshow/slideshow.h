@@ -18,6 +18,7 @@
 #include "runtime/random.h"
 #include "runtime/timer.h"
 #include "settings/settings.h"
+#include "slideshow/pres_panel.h"
 #include "slideshow/slideshow_hooks.h"
 #include "sound/media_player.h"
 
@@ -25,6 +26,7 @@ namespace saver {
 
 class ISurface;
 class IMoviePlayer;
+class IForm;
 class TTransEngine;
 
 // How the show runs.
@@ -143,6 +145,27 @@ class TSlideshow {
   bool PanelVisible = false;
   // Once disabled (no mouse input to the movie), the panel stays disabled for the run.
   bool PanelEnabled = true;
+
+  // ---- Presentation controls (presentation.cpp) ----
+  // The control panel's place on the screen, its form while it exists, and its actions.
+  TRect PresPanelRect;
+  std::unique_ptr<IForm> PresPanel;
+  TPresActionStates PresActionEnabled{false, true, true, true, true};
+  // A counted mouse move in a presentation: the panel shows.
+  void ShowPresPanel();
+  void PresPanelHideTimerTimer();
+  // A left click in a presentation: a button of the panel, nothing elsewhere on it, Next outside.
+  void PresentationClick(TPoint cursor);
+  // The keys of a presentation: Right and Left for Next and Back, Space for Pause or Play, and
+  // each action's accelerator with Alt. True when the key was one of them.
+  bool PresentationKey(const TInputMessage& msg);
+  // Runs an action when it is enabled.
+  void Execute(TPresAction action);
+  void ActPlayExecute();
+  void ActPauseExecute();
+  void ActBackExecute();
+  void ActNextExecute();
+  void ActCloseExecute();
 
   // ---- Mask and logo overlays (overlays.cpp) ----
   void LoadMask(int32_t index, TBitmap32& target);

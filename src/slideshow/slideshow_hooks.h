@@ -1,6 +1,6 @@
 #pragma once
-// Where the subsystems that the show calls into plug in: presentation controls, wallpaper, the
-// enter sounds and the media players. The program's composition fills them; the show runs a step
+// Where the subsystems that the show calls into plug in: wallpaper, the enter sounds and the
+// media players. The program's composition fills them; the show runs a step
 // only when its subsystem is present.
 #include <cstdint>
 #include <functional>
@@ -10,10 +10,6 @@
 namespace saver {
 
 struct TSlideshowHooks {
-  // Presentation controls: the panel shown on a mouse move, and a left click outside the panel
-  // (which moves on to the next item).
-  std::function<void()> ShowPresentationPanel;
-  std::function<void(TPoint)> PresentationClick;
   // F2: makes the current picture the desktop wallpaper.
   std::function<void()> SetCurrentImageAsWallpaper;
   // The enter sound of a picture (index into the enter-sound directory).

@@ -1,0 +1,167 @@
+// A presentation on the headless back end: the control panel that a mouse move shows and five
+// seconds hide (unless the cursor rests on it), a click outside it moving on and on it not, its
+// buttons and keys (Pause, Play, Back, Next, Close), and a show that only Escape and Close end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/application.h"
+#include "backends/headless/headless_platform.h"
+#include "package/package_writer.h"
+#include "runtime/timer.h"
+#include "settings/settings.h"
+#include "support/temp_folder.h"
+
+namespace saver {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+// An 8 x 8 24-bit bitmap of one colour (0xRRGGBB).
+void WriteBmp(const fs::path& file, uint32_t rgb) {
+  std::string pixels;
+  for (int i = 0; i < 64; ++i) pixels += std::string{char(rgb), char(rgb >> 8), char(rgb >> 16)};
+  std::string bmp = "BM" + Le32(uint32_t(54 + pixels.size())) + Le32(0) + Le32(54) + Le32(40) + Le32(8) + Le32(8);
+  bmp += std::string("\x01\x00\x18\x00", 4) + Le32(0) + Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) +
+         Le32(0) + Le32(0) + pixels;
+  std::ofstream(file, std::ios::binary) << bmp;
+}
+
+class Presentation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir / "work");
+    player = dir / "player";
+    std::ofstream(player, std::ios::binary) << std::string(4096, '\x7f');
+    manifest = DefaultManifest();
+    manifest.Strings.Strings[kStringSaverName] = "Show";
+    manifest.Fixed.Seconds = 5;
+    manifest.Fixed.AllowExe = 1;
+    manifest.Fixed.DisplayOrder = 0;
+    manifest.Fixed.StartWithFirst = 0;
+    for (int i = 0; i < 4; ++i) {
+      const fs::path file = dir / ("p" + std::to_string(i) + ".bmp");
+      WriteBmp(file, 0x102030u * uint32_t(i + 1));
+      TManifestPicture item;
+      item.File.Path = file;
+      item.Entry = DefaultPictureEntry();
+      item.Entry.Ext = ".bmp";
+      manifest.Pictures.push_back(item);
+    }
+    BuildSaver(manifest, player, dir / "show.exe");
+    THeadlessOptions options;
+    options.WorkFolder = (dir / "work").string();
+    platform = std::make_unique<THeadlessPlatform>(options);
+    platform->Services().Settings = &store;
+    window = std::make_unique<TSSWindow>(platform->Services(),
+                                         TStartInfo{(dir / "show.exe").string(), "show.exe", {}}, random);
+    window->FormCreate();
+    ASSERT_TRUE(window->Show);
+  }
+  ~Presentation() override {
+    if (window && !window->Closed()) platform->Windows.Main().Close();
+    window.reset();
+  }
+
+  // Runs the loop until `ms` after the start.
+  void RunTo(uint64_t ms) { platform->Loop.RunUntil(1000 + ms); }
+  TSlideshow& Show() { return *window->Show; }
+  bool PanelShown() { return Show().PresPanel && Show().PresPanel->Visible(); }
+  TPoint ButtonCentre(TPresAction action) {
+    const TRect r = PresButtonRect(action);
+    return TPoint{Show().PresPanelRect.Left + (r.Left + r.Right) / 2, Show().PresPanelRect.Top + (r.Top + r.Bottom) / 2};
+  }
+  void ClickAt(uint64_t at, TPoint p) {
+    platform->MoveMouse(1000 + at, p);
+    RunTo(at + 1);
+    platform->Click(1000 + at + 2);
+    RunTo(at + 30);
+  }
+
+  testing::TTempFolder folder{"presentation-"};
+  fs::path dir = folder.Path(), player;
+  TManifest manifest;
+  TMemorySettingsStore store;
+  TRandom random{5};
+  std::unique_ptr<THeadlessPlatform> platform;
+  std::unique_ptr<TSSWindow> window;
+};
+
+TEST_F(Presentation, AMoveShowsThePanelWhichGoesFiveSecondsLaterUnlessTheCursorRestsOnIt) {
+  // Bottom centre of the 1024 x 768 screen, 20 pixels up.
+  EXPECT_EQ(Show().PresPanelRect, (TRect{415, 707, 608, 748}));
+  RunTo(100);
+  EXPECT_FALSE(PanelShown());
+  platform->MoveMouse(1000 + 200, TPoint{100, 100});
+  RunTo(300);
+  ASSERT_TRUE(PanelShown());
+  EXPECT_EQ(platform->Windows.Forms.back()->Bounds(), Show().PresPanelRect);
+  RunTo(5150);
+  EXPECT_TRUE(PanelShown());
+  RunTo(5250);
+  EXPECT_FALSE(PanelShown());
+  // Resting on the panel when the time runs out: it stays.
+  platform->MoveMouse(1000 + 6000, ButtonCentre(TPresAction::ActBack));
+  RunTo(12000);
+  EXPECT_TRUE(PanelShown());
+  EXPECT_FALSE(window->Closed()) << "a presentation does not end by the mouse";
+}
+
+TEST_F(Presentation, AClickOutsideMovesOnAndOnThePanelOnlyItsButtonsAct) {
+  RunTo(100);
+  EXPECT_EQ(Show().CurrentItem, 0);
+  ClickAt(1000, TPoint{50, 50});
+  EXPECT_EQ(Show().CurrentItem, 1);
+  // On the panel but between buttons: nothing.
+  ClickAt(1200, TPoint{Show().PresPanelRect.Left + 1, Show().PresPanelRect.Top + 1});
+  EXPECT_EQ(Show().CurrentItem, 1);
+  // Pause: the show stays; Play disabled at start, now enabled.
+  EXPECT_FALSE(Show().PresActionEnabled[size_t(TPresAction::ActPlay)]);
+  ClickAt(1400, ButtonCentre(TPresAction::ActPause));
+  EXPECT_FALSE(Show().PresentationPlaying);
+  EXPECT_TRUE(Show().PresActionEnabled[size_t(TPresAction::ActPlay)]);
+  RunTo(20000);
+  EXPECT_EQ(Show().CurrentItem, 1) << "a paused show moved on by itself";
+  // Back, in order: the item before.
+  ClickAt(20100, ButtonCentre(TPresAction::ActBack));
+  EXPECT_EQ(Show().CurrentItem, 0);
+  ClickAt(20300, ButtonCentre(TPresAction::ActNext));
+  EXPECT_EQ(Show().CurrentItem, 1);
+  // Play: the next item at once, then every five seconds.
+  ClickAt(20500, ButtonCentre(TPresAction::ActPlay));
+  EXPECT_EQ(Show().CurrentItem, 2);
+  RunTo(20500 + 5000 + 400);
+  EXPECT_EQ(Show().CurrentItem, 3);
+  // Close ends it at once.
+  ClickAt(26000, ButtonCentre(TPresAction::ActClose));
+  EXPECT_TRUE(window->Closed());
+}
+
+TEST_F(Presentation, ArrowsAndSpaceDriveItAndOnlyEscapeEndsIt) {
+  RunTo(100);
+  struct TStep {
+    uint32_t Key;
+    int32_t Item;
+    bool Playing;
+  } const steps[] = {{VK_RIGHT, 1, true}, {VK_RIGHT, 2, true}, {VK_LEFT, 1, true},
+                     {VK_SPACE, 1, false}, {'X', 1, false}, {VK_SPACE, 2, true}};
+  uint64_t at = 500;
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Key);
+    platform->PressKey(1000 + at, s.Key);
+    RunTo(at + 200);
+    EXPECT_EQ(Show().CurrentItem, s.Item);
+    EXPECT_EQ(Show().PresentationPlaying, s.Playing);
+    at += 400;
+  }
+  EXPECT_FALSE(window->Closed());
+  platform->PressKey(1000 + at, VK_ESCAPE);
+  RunTo(at + 200);
+  EXPECT_TRUE(window->Closed());
+}
+
+}  // namespace
+}  // namespace saver
