@@ -40,7 +40,15 @@ void TSlideshow::DeactivateScrSaver(const TInputMessage& msg) {
     const std::string& f1 = FPackage.Strings.Strings[kStringF1Address];
     if (!f1.empty()) ExitLink = f1;
   }
-  if (d.SetWallpaper && FHooks.SetCurrentImageAsWallpaper) FHooks.SetCurrentImageAsWallpaper();
+  if (d.SetWallpaper) {
+    try {
+      if (FHooks.SetCurrentImageAsWallpaper) FHooks.SetCurrentImageAsWallpaper();
+      else SetCurrentImageAsWallpaper();
+    } catch (const std::exception& error) {
+      // Reported as the program reports any error it does not handle; the show goes on.
+      FPlatform.Dialogs->MessageBox(error.what(), FPackage.Strings.Strings[kStringSaverName], TMessageIcon::Error);
+    }
+  }
   FinishScreenSaver(d.Exit);
 }
 

@@ -167,6 +167,11 @@ class TSlideshow {
   void ActNextExecute();
   void ActCloseExecute();
 
+  // ---- Wallpaper (wallpaper.cpp) ----
+  // F2: the picture on screen as the desktop's wallpaper; nothing during a movie or video. Throws
+  // std::runtime_error when the file or the desktop fails.
+  void SetCurrentImageAsWallpaper();
+
   // ---- Mask and logo overlays (overlays.cpp) ----
   void LoadMask(int32_t index, TBitmap32& target);
   void LoadLogo();

@@ -10,7 +10,7 @@
 namespace saver {
 
 struct TSlideshowHooks {
-  // F2: makes the current picture the desktop wallpaper.
+  // F2: in place of the show's own wallpaper step, when set.
   std::function<void()> SetCurrentImageAsWallpaper;
   // The enter sound of a picture (index into the enter-sound directory).
   std::function<void(int32_t)> LoadEnterSound;

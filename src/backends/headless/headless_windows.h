@@ -99,8 +99,19 @@ class THeadlessDesktop : public IDesktopServices {
   TRect ScreenRect() override { return FMonitors.front(); }
   std::vector<TRect> Monitors() override { return FMonitors; }
   bool CaptureDesktop(const TRect& rect, TBitmap32& into) override;
+  std::string WallpaperFile() override { return WallpaperPath; }
+  void ApplyWallpaper(const std::string& file, bool stretched) override {
+    Wallpapers.push_back(TWallpaper{file, stretched});
+  }
 
   TBitmap32 Desktop;  // what a desktop capture returns (black where it has no pixels)
+  // Where the wallpaper picture goes (set by the test), and every wallpaper applied.
+  std::string WallpaperPath;
+  struct TWallpaper {
+    std::string File;
+    bool Stretched = false;
+  };
+  std::vector<TWallpaper> Wallpapers;
 
  private:
   std::vector<TRect> FMonitors;

@@ -18,6 +18,9 @@ class TLinuxDesktop : public IDesktopServices {
   TRect ScreenRect() override { return FWindows.ScreenRect(); }
   std::vector<TRect> Monitors() override { return FWindows.Monitors(); }
   bool CaptureDesktop(const TRect& rect, TBitmap32& into) override;
+  // Under the user's data folder ($XDG_DATA_HOME, or ~/.local/share).
+  std::string WallpaperFile() override;
+  void ApplyWallpaper(const std::string& file, bool stretched) override;
 
  private:
   TX11Display& FDisplay;

@@ -3,8 +3,11 @@
 #include "backends/win32/windows_api.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "backends/wic/gdi_dib.h"
+#include "backends/wic/windows_text.h"
 
 namespace saver {
 
@@ -23,6 +26,39 @@ bool TWin32Desktop::CaptureDesktop(const TRect& rect, TBitmap32& into) {
   std::memcpy(into.Bits(), dib.Pixels(), size_t(w) * size_t(h) * 4);
   into.ResetAlpha(255);
   return true;
+}
+
+std::string TWin32Desktop::WallpaperFile() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length > MAX_PATH) throw std::runtime_error("the Windows folder is unknown");
+  return NarrowPath(std::wstring(folder, length) + L"\\Screen Saver Wallpaper.bmp");
+}
+
+void TWin32Desktop::ApplyWallpaper(const std::string& file, bool stretched) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("the desktop's settings cannot be written");
+  const std::wstring path = WidePath(file);
+  const std::pair<const wchar_t*, std::wstring> values[] = {
+      {L"Wallpaper", path},
+      {L"TileWallpaper", L"0"},
+      {L"WallpaperStyle", stretched ? L"2" : L"0"},
+      {L"WallpaperOriginX", L"0"},
+      {L"WallpaperOriginY", L"0"},
+  };
+  LONG result = ERROR_SUCCESS;
+  for (const auto& [name, value] : values) {
+    result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            DWORD((value.size() + 1) * sizeof(wchar_t)));
+    if (result != ERROR_SUCCESS) break;
+  }
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) throw std::runtime_error("the desktop's settings cannot be written");
+  // The file is named again: without a name, today's systems go back to their default picture
+  // instead of reading the values just written.
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path.c_str()), SPIF_SENDCHANGE);
 }
 
 }  // namespace saver
