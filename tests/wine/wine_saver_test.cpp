@@ -308,20 +308,83 @@ TEST_F(WindowsSaver, ADamagedSaverShowsThePackageMessageAndEnds) {
   EXPECT_EQ(*status, 1);
 }
 
-TEST_F(WindowsSaver, ConfigurationShowsTheNoticeAndWritesNothing) {
+TEST_F(WindowsSaver, ConfigurationShowsThePanelWhoseKeysChangeTheSettingsThatClosingWrites) {
   BuildWindowsSaver(Manifest(3));
+  const std::string key = std::string("HKCU\\Software\\Lumivane\\") + kSaverName;
+  Session().Run({"reg", "delete", key, "/f"});
   TChild saver = StartSaver({"/c"});
-  std::string text;
-  // The notice comes before the package is read: the caption is still the program's default.
-  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver"}, &text), 0)
-      << "no notice";
-  EXPECT_EQ(text, "This screen saver has no options that you can set.");
-  const std::optional<int> status = saver.WaitFor(5000ms);
-  ASSERT_TRUE(status) << "the saver still runs after its notice was answered";
+  // The panel is the form, titled with the saver's name once the package is read.
+  const std::optional<uint64_t> panel = Session().FindWindowTitled(kSaverName, 20s);
+  ASSERT_TRUE(panel) << "no configuration panel";
+  EXPECT_TRUE(saver.Running());
+
+  // Every page, as the page control's arrow keys bring them (the control has the keyboard
+  // first), kept for a person to look at. Each page looks different, and shows the dialog's face.
+  const std::filesystem::path shots = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "screenshots";
+  std::filesystem::create_directories(shots);
+  const std::vector<std::string> pages{"general", "position", "effects", "sound", "behavior"};
+  const auto same = [](const TBitmap32& a, const TBitmap32& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int32_t y = 0; y < a.Height(); ++y)
+      for (int32_t x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  std::vector<TBitmap32> seen;
+  for (size_t page = 0; page < pages.size(); ++page) {
+    if (page > 0) Xdotool({"key", "Right"});
+    // A page is there once the window shows something new and has finished painting it (two
+    // shots in a row are the same).
+    TBitmap32 shot, previous;
+    ASSERT_TRUE(PollUntil(
+        10s,
+        [&] {
+          previous = shot;
+          try {
+            shot = FScreen.Shot(*panel);
+          } catch (const std::exception&) {
+            return false;  // not mapped yet
+          }
+          if (shot.Width() < 300 || shot.Height() < 200 || !same(shot, previous)) return false;
+          return std::none_of(seen.begin(), seen.end(),
+                              [&](const TBitmap32& earlier) { return same(earlier, shot); });
+        },
+        200ms))
+        << "the page " << pages[page] << " did not show";
+    e2e::Keep(shot, shots / ("config-" + std::to_string(page + 1) + "-" + pages[page] + ".png"));
+    int64_t black = 0;
+    for (int32_t y = 0; y < shot.Height(); ++y)
+      for (int32_t x = 0; x < shot.Width(); ++x)
+        if (Near(shot.Pixel(x, y), 0xFF000000u)) ++black;
+    EXPECT_LT(black, int64_t(shot.Width()) * shot.Height() / 4) << pages[page] << " is not painted";
+    seen.push_back(shot);
+  }
+
+  // Back on the General page the seconds field takes 12 (its label's accelerator leads to it);
+  // from there Ctrl+Shift+Tab goes round to the page before, the Behavior page, where the Escape
+  // key becomes an exit condition through its accelerator. Enter presses Close.
+  for (int i = 0; i < 4; ++i) Xdotool({"key", "Left"});
+  Xdotool({"key", "alt+d"});
+  Xdotool({"type", "12"});
+  Xdotool({"key", "ctrl+shift+Tab"});
+  Xdotool({"key", "alt+e"});
+  Xdotool({"key", "Return"});
+  const std::optional<int> status = saver.WaitFor(10s);
+  ASSERT_TRUE(status) << "the panel did not close";
   EXPECT_EQ(*status, 0);
+
   std::string query;
-  EXPECT_NE(Session().Run({"reg", "query", std::string("HKCU\\Software\\Lumivane\\") + kSaverName}, &query), 0)
-      << "configuration wrote settings without a panel: " << query;
+  ASSERT_EQ(Session().Run({"reg", "query", key}, &query), 0) << "closing the panel wrote no settings";
+  const auto value = [&query](const std::string& name) {
+    std::smatch m;
+    const std::regex line("\\n\\s*" + name + "\\s+REG_DWORD\\s+(0x[0-9a-fA-F]+)");
+    return std::regex_search(query, m, line) ? std::stoul(m[1], nullptr, 16) : 0xFFFFFFFFul;
+  };
+  EXPECT_EQ(value("Seconds"), 12u) << query;
+  EXPECT_EQ(value("ExitESC"), 1u) << query;
+  EXPECT_EQ(value("ExitMouseMove"), 1u) << query;
+  EXPECT_EQ(value("EffectSpeed"), 10u) << query;
+  ASSERT_EQ(Session().Run({"reg", "delete", key, "/f"}), 0);
 }
 
 TEST_F(WindowsSaver, WithoutTheSystemsPasswordLibrariesPasswordsNeitherChangeNorHoldTheSaver) {

@@ -71,4 +71,27 @@ std::optional<int> TWineSession::Run(const std::vector<std::string>& args, std::
 
 void TWineSession::WaitForIdle() const { e2e::RunProgram({"wineserver", "-w"}, Env()); }
 
+std::optional<uint64_t> TWineSession::FindWindowTitled(const std::string& title,
+                                                       std::chrono::milliseconds timeout) const {
+  const std::filesystem::path file = FFolder.Path() / "windows.txt";
+  std::optional<uint64_t> found;
+  e2e::PollUntil(timeout, [&] {
+    // xdotool takes a pattern: the title is matched whole, its special characters as they are.
+    std::string pattern = "^";
+    for (char c : title) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern += "$";
+    TChild search({"xdotool", "search", "--name", pattern}, FX->Env(), false, file);
+    if (search.WaitFor(std::chrono::seconds(10)) != 0) return false;
+    std::ifstream in(file);
+    uint64_t window = 0;
+    if (!(in >> window)) return false;
+    found = window;
+    return true;
+  });
+  return found;
+}
+
 }  // namespace saver::wine

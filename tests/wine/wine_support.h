@@ -46,6 +46,8 @@ class TWineSession {
                          std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
   // Waits until no Wine process of the session is left.
   void WaitForIdle() const;
+  // The X window of the session's top-level window of exactly this title, once there is one.
+  std::optional<uint64_t> FindWindowTitled(const std::string& title, std::chrono::milliseconds timeout) const;
 
  private:
   TWineSession();

@@ -44,6 +44,11 @@ TWin32Events::~TWin32Events() {
 
 void TWin32Events::Wake() { SetEvent(FWake); }
 
+void TWin32Events::Dispatch(MSG& msg) {
+  if (DialogMessage && DialogMessage(msg)) return;
+  DispatchMessageW(&msg);
+}
+
 bool TWin32Events::Wait(std::optional<uint64_t> deadline, bool, std::vector<TInputMessage>& input) {
   if (FQuit) return false;
   for (;;) {
@@ -60,10 +65,10 @@ bool TWin32Events::Wait(std::optional<uint64_t> deadline, bool, std::vector<TInp
         if (!InputWanted || InputWanted()) input.push_back(in);
         // Input for the saver's own windows stops with the hook; other windows (dialogs and
         // their controls) get theirs as well.
-        if (!IsOwnWindow || !IsOwnWindow(msg.hwnd)) DispatchMessageW(&msg);
+        if (!IsOwnWindow || !IsOwnWindow(msg.hwnd)) Dispatch(msg);
         return true;  // the hook sees each input before anything queued after it
       }
-      DispatchMessageW(&msg);
+      Dispatch(msg);
     }
     if (handled) return true;
     DWORD timeout = INFINITE;

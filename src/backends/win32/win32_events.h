@@ -12,6 +12,8 @@
 //      for the saver's own windows is the hook's alone (their window procedure never sees it), so
 //      no default key handling (Alt+F4, the window menu) runs ahead of the exit rules. Activation
 //      and focus changes are sent, not posted, so they never become input
+//  [x] a modeless dialog's keyboard interface (Tab, arrows, accelerators, Enter and Escape,
+//      characters for its edit fields) for the messages of its windows
 #include "backends/win32/windows_api.h"
 
 #include <functional>
@@ -43,9 +45,14 @@ class TWin32Events : public IEventSource {
   // services.
   std::function<bool()> InputWanted;
   std::function<bool(HWND)> IsOwnWindow;
+  // The dialog that shows now without a loop of its own (the configuration panel): given every
+  // message before it is dispatched, true when it took the message (IsDialogMessage).
+  std::function<bool(MSG&)> DialogMessage;
   bool QuitReceived() const { return FQuit; }
 
  private:
+  void Dispatch(MSG& msg);
+
   IClock& FClock;
   HANDLE FWake = nullptr;
   bool FQuit = false;

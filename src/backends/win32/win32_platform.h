@@ -2,7 +2,7 @@
 // The Windows back end assembled: the performance-counter clock, the thread's message queue,
 // Win32 windows over GDI, the system's message boxes, GDI text, the registry, the work folder of
 // the system's temporary files, ShellExecute, the system's password libraries and the media
-// control interface's players.
+// control interface's players, and the configuration panel of common controls.
 //
 // Implements:
 //  [x] TPlatform with every member filled
@@ -14,6 +14,7 @@
 #include "backends/win32/mci_media.h"
 #include "backends/win32/registry_settings_store.h"
 #include "backends/win32/win32_clock.h"
+#include "backends/win32/win32_config_view.h"
 #include "backends/win32/win32_desktop.h"
 #include "backends/win32/win32_dialogs.h"
 #include "backends/win32/win32_events.h"
@@ -49,6 +50,7 @@ class TWin32Platform {
   TWin32PasswordServices Password;
   TMciMedia Media{Windows, Loop};
   TRegistrySettingsStore Settings;
+  TWin32ConfigView ConfigPanel{Windows, Events, Loop};
   std::unique_ptr<IWorkFolder> WorkFolder;
   std::unique_ptr<TFontEngine> Fonts;
 

@@ -175,6 +175,7 @@ void TWin32Window::FollowHost() {
 }
 
 bool TWin32Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (OnMessage && OnMessage(msg, wParam, lParam, result)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -278,14 +279,29 @@ bool TWin32MainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_
   return true;
 }
 
+namespace {
+
+// The configuration shape's frame. The panel's controls are children: the form's own painting
+// leaves them alone.
+constexpr DWORD kDialogStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_DLGFRAME | WS_CLIPCHILDREN;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+
+}  // namespace
+
 void TWin32MainWindow::ShapeDialog(int32_t width, int32_t height) {
   FShape = TWindowShape::ConfigDialog;
-  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_DLGFRAME;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
   RECT frame{0, 0, width, height};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
   FBounds = CentredRect(FServices.ScreenRect(), frame.right - frame.left, frame.bottom - frame.top);
-  FWindow.Create(FCaption, FBounds, style, exStyle, FServices.Owner());
+  FWindow.Create(FCaption, FBounds, kDialogStyle, kDialogExStyle, FServices.Owner());
+}
+
+void TWin32MainWindow::SetDialogClientSize(int32_t width, int32_t height) {
+  if (FShape != TWindowShape::ConfigDialog) return;
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
+  FBounds = CentredRect(FServices.ScreenRect(), frame.right - frame.left, frame.bottom - frame.top);
+  FWindow.Move(FBounds);
 }
 
 void TWin32MainWindow::Minimize() {

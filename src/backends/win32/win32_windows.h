@@ -16,7 +16,9 @@
 //      host's client area and following it; the picture is scaled when the host resizes after
 //      it was laid out; the host's destruction is reported (OnHostGone)
 //  [x] configuration shape (a dialog-framed window whose client area is the panel's size,
-//      centred), minimised shape
+//      centred, clipping the panel's controls out of its own painting; the panel may give it its
+//      final size), minimised shape
+//  [x] a say on the window's messages for what it hosts (the configuration panel)
 //  [x] plain borderless topmost forms (the second monitor)
 //  [x] cursor position, the system cursor's show count, SPI_SETSCREENSAVERRUNNING
 //  [x] a foreign top-level window enabled or disabled by its exact title
@@ -70,6 +72,9 @@ class TWin32Window : public ISurface {
   bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // How often a present reached the window, for tests and measurements.
   uint64_t Presents() const { return FPresents; }
+  // Runs first for every message of the window (what it hosts wants some of them): true when it
+  // handled the message, `result` being its answer.
+  std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)> OnMessage;
 
  private:
   void Present(const TRect& rect);
@@ -121,6 +126,8 @@ class TWin32MainWindow : public IMainWindow {
   void ShapeFullScreen(bool maximize, bool borderless, bool onTop) override;
   bool ShapePreview(uint64_t parentHandle, int32_t width, int32_t height) override;
   void ShapeDialog(int32_t width, int32_t height) override;
+  // The configuration shape's client area once its panel knows its size, centred again.
+  void SetDialogClientSize(int32_t width, int32_t height);
   void Minimize() override;
   TWindowShape Shape() const override { return FShape; }
   void Close() override;
