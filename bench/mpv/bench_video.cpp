@@ -25,6 +25,7 @@
 
 #include "backends/headless/headless_windows.h"
 #include "backends/mpv/mpv_media.h"
+#include "backends/posix/real_time_runtime.h"
 #include "runtime/message_loop.h"
 
 extern char** environ;
@@ -37,43 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kWidth = 1920, kHeight = 1080, kFps = 30, kSeconds = 5;
 
-class TRealClock : public IClock {
- public:
-  uint64_t NowMs() override {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - FStart).count());
-  }
-  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
- private:
-  const Clock::time_point FStart = Clock::now();
-};
-
-// Waits on the real clock; posted work (mpv's wake-ups) ends a wait early.
-class TRealEvents : public IEventSource {
- public:
-  explicit TRealEvents(IClock& clock) : FClock(clock) {}
-  bool Wait(std::optional<uint64_t> deadline, bool, std::vector<TInputMessage>&) override {
-    std::unique_lock lock(FMutex);
-    const uint64_t now = FClock.NowMs();
-    const uint64_t ms = deadline ? (*deadline > now ? *deadline - now : 0) : 50;
-    FWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FWoken; });
-    FWoken = false;
-    return true;
-  }
-  void Wake() override {
-    {
-      std::lock_guard lock(FMutex);
-      FWoken = true;
-    }
-    FWake.notify_all();
-  }
-
- private:
-  IClock& FClock;
-  std::mutex FMutex;
-  std::condition_variable FWake;
-  bool FWoken = false;
-};
 
 double CpuSeconds(const rusage& r) {
   return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
@@ -111,9 +75,9 @@ void BM_VideoIntoPanel(benchmark::State& state) {
     state.SkipWithError("no clip: ffmpeg with libx264 is needed, or BENCH_VIDEO");
     return;
   }
-  TRealClock clock;
-  TRealEvents events(clock);
-  TMessageLoop loop(clock, events);
+  TRealTimeRuntime runtime;
+  TMessageLoop& loop = runtime.Loop;
+  IClock& clock = runtime.Clock;
   THeadlessWindowServices windows(TRect{0, 0, kWidth, kHeight});
   THeadlessSurface& surface = static_cast<THeadlessSurface&>(windows.MainWindow().Surface());
   surface.SetSize(kWidth, kHeight);

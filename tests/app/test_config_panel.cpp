@@ -12,55 +12,43 @@
 #include "package/package_writer.h"
 #include "settings/settings.h"
 #include "sound/own_playlist.h"
-#include "support/temp_folder.h"
+#include "support/saver_fixture.h"
 
 namespace saver {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConfigPanel : public ::testing::Test {
+class ConfigPanel : public testing::TSaverTest {
  protected:
   void SetUp() override {
-    fs::create_directories(dir / "work");
-    player = dir / "player";
-    std::ofstream(player, std::ios::binary) << std::string(4096, '\x7f');
-    manifest = DefaultManifest();
-    manifest.Strings.Strings[kStringSaverName] = "Panel Saver";
-    manifest.Fixed.Seconds = 7;
+    TSaverTest::SetUp();
+    Manifest.Strings.Strings[kStringSaverName] = "Panel Saver";
+    Manifest.Fixed.Seconds = 7;
   }
 
   // Runs "/c" with the view; `user` acts once the panel is shown, before the loop runs.
   void Run(const std::function<void()>& user) {
-    const fs::path program = dir / "panel.scr";
-    BuildSaver(manifest, player, program);
-    THeadlessOptions options;
-    options.WorkFolder = (dir / "work").string();
-    platform = std::make_unique<THeadlessPlatform>(options);
-    platform->Services().Settings = &store;
-    platform->Services().ConfigPanel = &view;
+    const fs::path program = Build("panel.scr");
+    NewPlatform();
+    Platform->Services().ConfigPanel = &view;
     TRandom random(1);
-    TSSWindow window(platform->Services(), TStartInfo{program.string(), program.string(), {"/c"}}, random);
+    TSSWindow window(Platform->Services(), TStartInfo{program.string(), program.string(), {"/c"}}, random);
     window.FormCreate();
     ASSERT_EQ(view.Shown, 1);
     user();
-    platform->Loop.RunUntil(platform->Clock.NowMs() + 2000);
-    if (!window.Closed()) platform->Windows.Main().Close();
+    Platform->Loop.RunUntil(Platform->Clock.NowMs() + 2000);
+    if (!window.Closed()) Platform->Windows.Main().Close();
   }
 
-  testing::TTempFolder folder{"panel-"};
-  fs::path dir = folder.Path(), player;
-  TManifest manifest;
-  TMemorySettingsStore store;
   THeadlessConfigView view;
-  std::unique_ptr<THeadlessPlatform> platform;
 };
 
 TEST_F(ConfigPanel, ShowsTranslatedCaptionsAndThePackagesLayout) {
-  manifest.Strings.Strings[kStringTranslations] = "Other\r\nClose=Nope\r\nScreen Saver\r\n&Mute sounds=&Stumm\r\nClose=Schliessen\r\n";
-  manifest.Strings.Strings[kStringWebPage] = "example.org/saver";
-  manifest.Fixed.AllowOwnPlaylist = 0;
-  manifest.Fixed.HideSoundPage = 1;
+  Manifest.Strings.Strings[kStringTranslations] = "Other\r\nClose=Nope\r\nScreen Saver\r\n&Mute sounds=&Stumm\r\nClose=Schliessen\r\n";
+  Manifest.Strings.Strings[kStringWebPage] = "example.org/saver";
+  Manifest.Fixed.AllowOwnPlaylist = 0;
+  Manifest.Fixed.HideSoundPage = 1;
   Run([] {});
   EXPECT_EQ(view.Spec.Title, "Panel Saver");
   EXPECT_EQ(view.Spec.Captions.at("cbMute"), "&Stumm");
@@ -87,20 +75,20 @@ TEST_F(ConfigPanel, TheUsersChangesAreWrittenWhenThePanelCloses) {
     view.Events.EffectsClick();
     view.Events.CloseClick();
   });
-  EXPECT_FALSE(view.Visible && platform->Windows.Main().Visible());
-  auto key = store.OpenKey(SettingsKeyPath("Panel Saver"), false);
+  EXPECT_FALSE(view.Visible && Platform->Windows.Main().Visible());
+  auto key = Store.OpenKey(SettingsKeyPath("Panel Saver"), false);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->ReadInteger("Seconds"), 33);
   EXPECT_FALSE(key->ReadBool("ExitMouseMove"));
   EXPECT_EQ(key->ReadString("Effect"), std::string("\x05", 1));
-  EXPECT_TRUE(platform->Loop.Terminated());
+  EXPECT_TRUE(Platform->Loop.Terminated());
 }
 
 TEST_F(ConfigPanel, ButtonsOpenTheAddressesTheAboutFormAndThePlaylistEditor) {
-  manifest.Strings.Strings[kStringWebPage] = "Example.org/saver";
-  manifest.Strings.Strings[kStringAboutText] = "Version 2";
-  manifest.Strings.Strings[kStringBannerAddress] = "https://example.org/banner";
-  store.OpenKey(PlaylistKeyPath("Panel Saver"), true)->WriteString("item0", "/music/old.mid");
+  Manifest.Strings.Strings[kStringWebPage] = "Example.org/saver";
+  Manifest.Strings.Strings[kStringAboutText] = "Version 2";
+  Manifest.Strings.Strings[kStringBannerAddress] = "https://example.org/banner";
+  Store.OpenKey(PlaylistKeyPath("Panel Saver"), true)->WriteString("item0", "/music/old.mid");
   view.OnPlaylistEditor = [](TPlaylistEditorModel& editor) {
     EXPECT_EQ(editor.Rows(), std::vector<std::string>{"/music/old.mid"});
     editor.btnMelodyAddClick({"/music/a.wav", "/music/b.mp3"});
@@ -113,14 +101,14 @@ TEST_F(ConfigPanel, ButtonsOpenTheAddressesTheAboutFormAndThePlaylistEditor) {
     view.Events.AboutClick();
     view.Events.PlaylistEditorClick();
   });
-  EXPECT_EQ(platform->Shell.Opened,
+  EXPECT_EQ(Platform->Shell.Opened,
             (std::vector<std::string>{"https://example.org/banner", "http://Example.org/saver"}));
   EXPECT_EQ(view.AboutShown, 1);
   EXPECT_EQ(view.About.Title, "Panel Saver");
   EXPECT_EQ(view.About.Text, "Version 2");
   EXPECT_EQ(view.About.Link, "http://Example.org/saver");  // the Website button's prefix stays
   EXPECT_EQ(view.EditorSpec.Captions.at("btnMelodyAdd"), "Add");
-  EXPECT_EQ(LoadCustomPlayListNoWindow(store, "Panel Saver"), (std::vector<std::string>{"/music/a.wav", "/music/b.mp3"}));
+  EXPECT_EQ(LoadCustomPlayListNoWindow(Store, "Panel Saver"), (std::vector<std::string>{"/music/a.wav", "/music/b.mp3"}));
 }
 
 }  // namespace

@@ -13,23 +13,12 @@
 #include "package/package_writer.h"
 #include "runtime/timer.h"
 #include "settings/settings.h"
-#include "support/temp_folder.h"
+#include "support/saver_fixture.h"
 
 namespace saver {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-
-// The head of an AVI file: its main header says `frames` frames of 40 ms at width x height.
-void WriteAvi(const fs::path& file, uint32_t frames, uint32_t width, uint32_t height) {
-  std::string avih = Le32(40000) + Le32(0) + Le32(0) + Le32(0) + Le32(frames) + Le32(0) + Le32(1) + Le32(0) +
-                     Le32(width) + Le32(height) + std::string(16, '\0');
-  std::string hdrl = "hdrl" + std::string("avih") + Le32(uint32_t(avih.size())) + avih;
-  std::string riff = "AVI " + std::string("LIST") + Le32(uint32_t(hdrl.size())) + hdrl;
-  std::ofstream(file, std::ios::binary) << "RIFF" << Le32(uint32_t(riff.size())) << riff;
-}
 
 // An uncompressed Flash movie header whose frame is width x height pixels (in twips, 16-bit fields).
 void WriteSwf(const fs::path& file, uint32_t width, uint32_t height) {
@@ -46,64 +35,42 @@ void WriteSwf(const fs::path& file, uint32_t width, uint32_t height) {
   put(0, nbits);
   put(ymax, nbits);
   std::ofstream out(file, std::ios::binary);
-  out << "FWS" << char(6) << Le32(64);
+  out << "FWS" << char(6) << testing::Le32(64);
   out.write(reinterpret_cast<const char*>(bits.data()), std::streamsize(bits.size()));
   out << std::string(40, '\0');
 }
 
-// An 8 x 8 white 24-bit bitmap.
-void WriteBmp(const fs::path& file) {
-  const std::string pixels(8 * 8 * 3, '\xff');
-  std::string bmp = "BM" + Le32(uint32_t(54 + pixels.size())) + Le32(0) + Le32(54) + Le32(40) + Le32(8) + Le32(8);
-  bmp += std::string("\x01\x00\x18\x00", 4) + Le32(0) + Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) +
-         Le32(0) + Le32(0) + pixels;
-  std::ofstream(file, std::ios::binary) << bmp;
-}
-
-class MovieItems : public ::testing::Test {
+class MovieItems : public testing::TSaverTest {
  protected:
   void SetUp() override {
-    fs::create_directories(dir / "work");
-    player = dir / "player";
-    std::ofstream(player, std::ios::binary) << std::string(4096, '\x7f');
-    manifest = DefaultManifest();
-    manifest.Strings.Strings[kStringSaverName] = "Movie Saver";
-    manifest.Fixed.Seconds = 5;
-    manifest.Fixed.StartWithFirst = 1;
-    manifest.Fixed.DisplayOrder = 0;  // in order
-    WriteBmp(dir / "picture.bmp");
+    TSaverTest::SetUp();
+    Manifest.Strings.Strings[kStringSaverName] = "Movie Saver";
+    Manifest.Fixed.Seconds = 5;
+    Manifest.Fixed.StartWithFirst = 1;
+    Manifest.Fixed.DisplayOrder = 0;  // in order
+    testing::WriteBytes(Dir / "picture.bmp", testing::BmpBytes(0xFFFFFF, 8, 8));
   }
 
   void Add(const std::string& file, const std::string& ext, int32_t sizeMode = 2, int32_t duration = -1) {
-    TManifestPicture item;
-    item.File.Path = dir / file;
-    item.Entry = DefaultPictureEntry();
-    item.Entry.Ext = ext;
-    item.Entry.SizeMode = sizeMode;
-    item.Entry.Duration = duration;
-    manifest.Pictures.push_back(item);
+    AddItem(file, ext, sizeMode, duration);
   }
 
   // Runs the full-screen saver until Escape at `endAt` virtual milliseconds after the start;
   // `during` runs at the given times of the run.
   void Run(uint64_t endAt, std::vector<std::pair<uint64_t, std::function<void()>>> during = {}) {
-    const fs::path saver = dir / "movie.scr";
-    BuildSaver(manifest, player, saver);
-    THeadlessOptions options;
-    options.WorkFolder = (dir / "work").string();
-    platform = std::make_unique<THeadlessPlatform>(options);
-    platform->Services().Settings = &store;
-    platform->Media.FailingPlays = failingPlays;
+    const fs::path saver = Build("movie.scr");
+    NewPlatform();
+    Platform->Media.FailingPlays = failingPlays;
     if (withMovies) {
-      movies = std::make_unique<THeadlessMovies>(platform->Clock);
+      movies = std::make_unique<THeadlessMovies>(Platform->Clock);
       movies->Available = moviesAvailable;
       movies->Lengths = movieLengths;
-      platform->Services().Movies = movies.get();
+      Platform->Services().Movies = movies.get();
     }
-    platform->PressKey(options.StartTime + endAt, VK_ESCAPE);
+    Platform->PressKey(THeadlessOptions{}.StartTime + endAt, VK_ESCAPE);
     std::vector<std::unique_ptr<TTimer>> timers;
     for (auto& [at, fn] : during) {
-      auto timer = std::make_unique<TTimer>(platform->Loop, int32_t(at));
+      auto timer = std::make_unique<TTimer>(Platform->Loop, int32_t(at));
       TTimer* raw = timer.get();
       timer->OnTimer = [raw, fn = fn] {
         raw->SetEnabled(false);
@@ -114,13 +81,13 @@ class MovieItems : public ::testing::Test {
     }
     TStartInfo start{saver.string(), saver.string(), {"/s"}};
     TRandom random;
-    RunSaver(platform->Services(), start, random);
+    RunSaver(Platform->Services(), start, random);
   }
 
   // The operations of MPlay, as "op file" at their virtual time since the start.
   std::vector<std::string> VideoLog() const {
     std::vector<std::string> log;
-    for (const TMediaLogEntry& e : platform->Media.Log) {
+    for (const TMediaLogEntry& e : Platform->Media.Log) {
       if (e.Player != "MPlay") continue;
       std::string line = std::to_string(e.Time - 1000) + " " + e.Op;
       if (e.Op == "volume") line += " " + std::to_string(e.Value);
@@ -128,13 +95,6 @@ class MovieItems : public ::testing::Test {
     }
     return log;
   }
-  bool WorkFileExists(const std::string& name) const { return fs::exists(dir / "work" / name); }
-
-  testing::TTempFolder folder{"movies-"};
-  fs::path dir = folder.Path(), player;
-  TManifest manifest;
-  TMemorySettingsStore store;
-  std::unique_ptr<THeadlessPlatform> platform;
   bool withMovies = false, moviesAvailable = true;
   std::map<std::string, uint64_t> movieLengths;
   std::set<std::string> failingPlays;
@@ -142,13 +102,13 @@ class MovieItems : public ::testing::Test {
 };
 
 TEST_F(MovieItems, ASingleVideoPlaysForEverInItsCentredPanel) {
-  WriteAvi(dir / "clip.avi", 50, 640, 480);  // two seconds
+  testing::WriteBytes(Dir / "clip.avi", testing::AviHead(50, 640, 480));  // two seconds
   Add("clip.avi", ".avi");
-  manifest.Fixed.MuteVideo = 1;
+  Manifest.Fixed.MuteVideo = 1;
   TRect panel;
   bool present = false;
   Run(7000, {{3000, [&] {
-                panel = platform->Media.DisplayRects["MPlay"];
+                panel = Platform->Media.DisplayRects["MPlay"];
                 present = WorkFileExists("SSIMG.avi");
               }}});
   // 641 x 481 at the centre of the 1024 x 768 screen, the video stretched to it.
@@ -162,14 +122,14 @@ TEST_F(MovieItems, ASingleVideoPlaysForEverInItsCentredPanel) {
 }
 
 TEST_F(MovieItems, AVideoAmongOthersMovesTheShowOnAtItsEndAndItsWorkFileGoes) {
-  WriteAvi(dir / "short.avi", 50, 320, 240);  // two seconds
-  WriteAvi(dir / "long.avi", 75, 320, 240);   // three seconds
+  testing::WriteBytes(Dir / "short.avi", testing::AviHead(50, 320, 240));  // two seconds
+  testing::WriteBytes(Dir / "long.avi", testing::AviHead(75, 320, 240));   // three seconds
   Add("short.avi", ".avi");
   Add("long.avi", ".avi", 1);
   std::vector<bool> present;
   TRect fullPanel;
   Run(5500, {{1000, [&] { present.push_back(WorkFileExists("SSIMG.avi")); }},
-             {2500, [&] { fullPanel = platform->Media.DisplayRects["MPlay"]; }}});
+             {2500, [&] { fullPanel = Platform->Media.DisplayRects["MPlay"]; }}});
   // The second starts 1 ms after the first one's end; nothing is muted.
   EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "2000 notify", "2000 close", "2001 open",
                                                   "2001 play", "5001 notify", "5001 close", "5002 open",
@@ -180,12 +140,12 @@ TEST_F(MovieItems, AVideoAmongOthersMovesTheShowOnAtItsEndAndItsWorkFileGoes) {
 }
 
 TEST_F(MovieItems, AVideoThatCannotOpenIsSkippedAndTheShowGoesOn) {
-  std::ofstream(dir / "broken.avi", std::ios::binary) << "not a video at all";
+  std::ofstream(Dir / "broken.avi", std::ios::binary) << "not a video at all";
   Add("broken.avi", ".avi");
   Add("picture.bmp", ".bmp");
-  manifest.Fixed.StartWithFirst = 0;  // else item 0 would come only at the start
+  Manifest.Fixed.StartWithFirst = 0;  // else item 0 would come only at the start
   std::vector<uint32_t> centre;
-  auto look = [&] { centre.push_back(platform->Windows.MainWindow().Surface().Bitmap().Pixel(512, 384) & 0xFFFFFF); };
+  auto look = [&] { centre.push_back(Platform->Windows.MainWindow().Surface().Bitmap().Pixel(512, 384) & 0xFFFFFF); };
   Run(12000, {{1000, look}, {6000, look}, {11000, look}});
   // The background while the video fails, the 8 x 8 white picture, the background again.
   EXPECT_EQ(centre, (std::vector<uint32_t>{0, 0xFFFFFF, 0}));
@@ -195,14 +155,14 @@ TEST_F(MovieItems, AVideoThatCannotOpenIsSkippedAndTheShowGoesOn) {
 }
 
 TEST_F(MovieItems, AVideoThatCannotPlayNeitherLoopsNorRacesThroughTheShow) {
-  WriteAvi(dir / "clip.avi", 50, 320, 240);
+  testing::WriteBytes(Dir / "clip.avi", testing::AviHead(50, 320, 240));
   Add("clip.avi", ".avi");
   failingPlays = {"SSIMG.avi"};
   Run(12000);
   // Alone, it stays as it is after its failure.
   EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "1 notify", "12000 close"}));
   // Among others, the show moves on after the usual five seconds, not at once.
-  WriteAvi(dir / "other.avi", 50, 320, 240);
+  testing::WriteBytes(Dir / "other.avi", testing::AviHead(50, 320, 240));
   Add("other.avi", ".avi");
   Run(12000);
   EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "1 notify", "1 close", "5001 open",
@@ -211,18 +171,18 @@ TEST_F(MovieItems, AVideoThatCannotPlayNeitherLoopsNorRacesThroughTheShow) {
 }
 
 TEST_F(MovieItems, EscapeDuringAVideoClosesItBeforeTheMusic) {
-  WriteAvi(dir / "clip.avi", 250, 320, 240);  // ten seconds
+  testing::WriteBytes(Dir / "clip.avi", testing::AviHead(250, 320, 240));  // ten seconds
   Add("clip.avi", ".avi");
   Add("picture.bmp", ".bmp");
   Run(1500);
-  ASSERT_FALSE(platform->Media.Log.empty());
-  EXPECT_EQ(platform->Media.Log.back().Player, "MPlay");
-  EXPECT_EQ(platform->Media.Log.back().Op, "close");
+  ASSERT_FALSE(Platform->Media.Log.empty());
+  EXPECT_EQ(Platform->Media.Log.back().Player, "MPlay");
+  EXPECT_EQ(Platform->Media.Log.back().Op, "close");
   EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
 }
 
 TEST_F(MovieItems, AFlashItemEndsByItsDurationOrWhenItStops) {
-  WriteSwf(dir / "movie.swf", 550, 400);
+  WriteSwf(Dir / "movie.swf", 550, 400);
   withMovies = true;
   struct TCase {
     const char* Name;
@@ -239,7 +199,7 @@ TEST_F(MovieItems, AFlashItemEndsByItsDurationOrWhenItStops) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    manifest.Pictures.clear();
+    Manifest.Pictures.clear();
     Add("picture.bmp", ".bmp");
     Add("movie.swf", ".swf", 2, c.Duration);
     Add("picture.bmp", ".bmp");
@@ -259,7 +219,7 @@ TEST_F(MovieItems, AFlashItemEndsByItsDurationOrWhenItStops) {
 }
 
 TEST_F(MovieItems, WithoutAMoviePlayerAFlashItemIsSkippedUnextracted) {
-  WriteSwf(dir / "movie.swf", 550, 400);
+  WriteSwf(Dir / "movie.swf", 550, 400);
   Add("movie.swf", ".swf");
   Add("picture.bmp", ".bmp");
   for (bool platformHasPlayers : {false, true}) {
@@ -272,7 +232,7 @@ TEST_F(MovieItems, WithoutAMoviePlayerAFlashItemIsSkippedUnextracted) {
       EXPECT_EQ(movies->Created, 0);
     }
     // The show went on to the picture: 8 x 8 white at the centre.
-    EXPECT_EQ(platform->Windows.MainWindow().Surface().Bitmap().Pixel(512, 384) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Platform->Windows.MainWindow().Surface().Bitmap().Pixel(512, 384) & 0xFFFFFF, 0xFFFFFFu);
   }
 }
 

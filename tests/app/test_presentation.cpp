@@ -11,63 +11,41 @@
 #include "package/package_writer.h"
 #include "runtime/timer.h"
 #include "settings/settings.h"
-#include "support/temp_folder.h"
+#include "support/saver_fixture.h"
 
 namespace saver {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-
-// An 8 x 8 24-bit bitmap of one colour (0xRRGGBB).
-void WriteBmp(const fs::path& file, uint32_t rgb) {
-  std::string pixels;
-  for (int i = 0; i < 64; ++i) pixels += std::string{char(rgb), char(rgb >> 8), char(rgb >> 16)};
-  std::string bmp = "BM" + Le32(uint32_t(54 + pixels.size())) + Le32(0) + Le32(54) + Le32(40) + Le32(8) + Le32(8);
-  bmp += std::string("\x01\x00\x18\x00", 4) + Le32(0) + Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) +
-         Le32(0) + Le32(0) + pixels;
-  std::ofstream(file, std::ios::binary) << bmp;
-}
-
-class Presentation : public ::testing::Test {
+class Presentation : public testing::TSaverTest {
  protected:
   void SetUp() override {
-    fs::create_directories(dir / "work");
-    player = dir / "player";
-    std::ofstream(player, std::ios::binary) << std::string(4096, '\x7f');
-    manifest = DefaultManifest();
-    manifest.Strings.Strings[kStringSaverName] = "Show";
-    manifest.Fixed.Seconds = 5;
-    manifest.Fixed.AllowExe = 1;
-    manifest.Fixed.DisplayOrder = 0;
-    manifest.Fixed.StartWithFirst = 0;
+    TSaverTest::SetUp();
+    Manifest.Strings.Strings[kStringSaverName] = "Show";
+    Manifest.Fixed.Seconds = 5;
+    Manifest.Fixed.AllowExe = 1;
+    Manifest.Fixed.DisplayOrder = 0;
+    Manifest.Fixed.StartWithFirst = 0;
     for (int i = 0; i < 4; ++i) {
-      const fs::path file = dir / ("p" + std::to_string(i) + ".bmp");
-      WriteBmp(file, 0x102030u * uint32_t(i + 1));
-      TManifestPicture item;
-      item.File.Path = file;
-      item.Entry = DefaultPictureEntry();
-      item.Entry.Ext = ".bmp";
-      manifest.Pictures.push_back(item);
+      const std::string file = "p" + std::to_string(i) + ".bmp";
+      testing::WriteBytes(Dir / file, testing::BmpBytes(0x102030u * uint32_t(i + 1), 8, 8));
+      AddItem(file, ".bmp");
     }
-    BuildSaver(manifest, player, dir / "show.exe");
-    THeadlessOptions options;
-    options.WorkFolder = (dir / "work").string();
-    platform = std::make_unique<THeadlessPlatform>(options);
-    platform->Services().Settings = &store;
-    window = std::make_unique<TSSWindow>(platform->Services(),
-                                         TStartInfo{(dir / "show.exe").string(), "show.exe", {}}, random);
+    Build("show.exe");
+    NewPlatform();
+    window = std::make_unique<TSSWindow>(Platform->Services(),
+                                         TStartInfo{(Dir / "show.exe").string(), "show.exe", {}}, random);
     window->FormCreate();
     ASSERT_TRUE(window->Show);
   }
   ~Presentation() override {
-    if (window && !window->Closed()) platform->Windows.Main().Close();
+    if (window && !window->Closed()) Platform->Windows.Main().Close();
     window.reset();
   }
 
   // Runs the loop until `ms` after the start.
-  void RunTo(uint64_t ms) { platform->Loop.RunUntil(1000 + ms); }
+  void RunTo(uint64_t ms) { Platform->Loop.RunUntil(1000 + ms); }
   TSlideshow& Show() { return *window->Show; }
   bool PanelShown() { return Show().PresPanel && Show().PresPanel->Visible(); }
   TPoint ButtonCentre(TPresAction action) {
@@ -75,18 +53,13 @@ class Presentation : public ::testing::Test {
     return TPoint{Show().PresPanelRect.Left + (r.Left + r.Right) / 2, Show().PresPanelRect.Top + (r.Top + r.Bottom) / 2};
   }
   void ClickAt(uint64_t at, TPoint p) {
-    platform->MoveMouse(1000 + at, p);
+    Platform->MoveMouse(1000 + at, p);
     RunTo(at + 1);
-    platform->Click(1000 + at + 2);
+    Platform->Click(1000 + at + 2);
     RunTo(at + 30);
   }
 
-  testing::TTempFolder folder{"presentation-"};
-  fs::path dir = folder.Path(), player;
-  TManifest manifest;
-  TMemorySettingsStore store;
   TRandom random{5};
-  std::unique_ptr<THeadlessPlatform> platform;
   std::unique_ptr<TSSWindow> window;
 };
 
@@ -95,16 +68,16 @@ TEST_F(Presentation, AMoveShowsThePanelWhichGoesFiveSecondsLaterUnlessTheCursorR
   EXPECT_EQ(Show().PresPanelRect, (TRect{415, 707, 608, 748}));
   RunTo(100);
   EXPECT_FALSE(PanelShown());
-  platform->MoveMouse(1000 + 200, TPoint{100, 100});
+  Platform->MoveMouse(1000 + 200, TPoint{100, 100});
   RunTo(300);
   ASSERT_TRUE(PanelShown());
-  EXPECT_EQ(platform->Windows.Forms.back()->Bounds(), Show().PresPanelRect);
+  EXPECT_EQ(Platform->Windows.Forms.back()->Bounds(), Show().PresPanelRect);
   RunTo(5150);
   EXPECT_TRUE(PanelShown());
   RunTo(5250);
   EXPECT_FALSE(PanelShown());
   // Resting on the panel when the time runs out: it stays.
-  platform->MoveMouse(1000 + 6000, ButtonCentre(TPresAction::ActBack));
+  Platform->MoveMouse(1000 + 6000, ButtonCentre(TPresAction::ActBack));
   RunTo(12000);
   EXPECT_TRUE(PanelShown());
   EXPECT_FALSE(window->Closed()) << "a presentation does not end by the mouse";
@@ -151,14 +124,14 @@ TEST_F(Presentation, ArrowsAndSpaceDriveItAndOnlyEscapeEndsIt) {
   uint64_t at = 500;
   for (const TStep& s : steps) {
     SCOPED_TRACE(s.Key);
-    platform->PressKey(1000 + at, s.Key);
+    Platform->PressKey(1000 + at, s.Key);
     RunTo(at + 200);
     EXPECT_EQ(Show().CurrentItem, s.Item);
     EXPECT_EQ(Show().PresentationPlaying, s.Playing);
     at += 400;
   }
   EXPECT_FALSE(window->Closed());
-  platform->PressKey(1000 + at, VK_ESCAPE);
+  Platform->PressKey(1000 + at, VK_ESCAPE);
   RunTo(at + 200);
   EXPECT_TRUE(window->Closed());
 }

@@ -14,6 +14,7 @@
 #include "backends/headless/headless_windows.h"
 #include "backends/mpv/midi_stream.h"
 #include "backends/mpv/mpv_media.h"
+#include "backends/posix/real_time_runtime.h"
 #include "runtime/message_loop.h"
 #include "support/temp_folder.h"
 
@@ -22,43 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The real clock and a wait on it that posted work interrupts.
-class TRealClock : public IClock {
- public:
-  uint64_t NowMs() override {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - FStart).count());
-  }
-  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
- private:
-  const Clock::time_point FStart = Clock::now();
-};
-
-class TRealEvents : public IEventSource {
- public:
-  explicit TRealEvents(IClock& clock) : FClock(clock) {}
-  bool Wait(std::optional<uint64_t> deadline, bool, std::vector<TInputMessage>&) override {
-    std::unique_lock lock(FMutex);
-    const uint64_t now = FClock.NowMs();
-    const uint64_t ms = deadline ? (*deadline > now ? *deadline - now : 0) : 50;
-    FWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FWoken; });
-    FWoken = false;
-    return true;
-  }
-  void Wake() override {
-    {
-      std::lock_guard lock(FMutex);
-      FWoken = true;
-    }
-    FWake.notify_all();
-  }
-
- private:
-  IClock& FClock;
-  std::mutex FMutex;
-  std::condition_variable FWake;
-  bool FWoken = false;
-};
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -107,7 +71,7 @@ void WriteMidi(const std::filesystem::path& path, int beats) {
 
 class MpvMedia : public ::testing::Test {
  protected:
-  MpvMedia() : Windows(TRect{0, 0, 160, 120}), Media(Loop, Windows) {
+  MpvMedia() : Windows(TRect{0, 0, 160, 120}), Media(Runtime.Loop, Windows) {
     ISurface& surface = Windows.MainWindow().Surface();
     surface.SetSize(160, 120);
     surface.Bitmap().Clear(0xFF0000FFu);  // the window's own picture: blue
@@ -124,9 +88,9 @@ class MpvMedia : public ::testing::Test {
   }
 
   testing::TTempFolder Folder;
-  TRealClock RealClock;
-  TRealEvents Events{RealClock};
-  TMessageLoop Loop{RealClock, Events};
+  TRealTimeRuntime Runtime;
+  TMessageLoop& Loop = Runtime.Loop;
+  IClock& RealClock = Runtime.Clock;
   THeadlessWindowServices Windows;
   TMpvMedia Media;
 };
