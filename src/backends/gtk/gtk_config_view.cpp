@@ -246,14 +246,16 @@ GtkWidget* TGtkConfigView::Frame(const char* control, GtkWidget* child) {
   return frame;
 }
 
-namespace {
-
-GtkWidget* Radio(GtkWidget* groupOf, const std::string& label) {
-  return groupOf ? gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(groupOf), label.c_str())
-                 : gtk_radio_button_new_with_mnemonic(nullptr, label.c_str());
+GtkWidget* TGtkConfigView::Radio(const char* control, GtkWidget* groupOf) {
+  const std::string label = Mnemonic(FSpec.Captions[control]);
+  GtkWidget* radio = groupOf ? gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(groupOf), label.c_str())
+                             : gtk_radio_button_new_with_mnemonic(nullptr, label.c_str());
+  g_object_set_data(G_OBJECT(radio), kControlKey, const_cast<char*>(control));
+  gtk_widget_set_name(radio, control);
+  FControls[control] = radio;
+  g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
+  return radio;
 }
-
-}  // namespace
 
 GtkWidget* TGtkConfigView::BuildGeneral() {
   GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
@@ -277,15 +279,9 @@ GtkWidget* TGtkConfigView::BuildGeneral() {
   // A hidden member of the group stands for "none selected", which GTK's radios cannot show.
   FOrderNone = gtk_radio_button_new(nullptr);
   GtkWidget* previous = FOrderNone;
-  for (const auto& [name, button] : kOrders) {
-    (void)button;
-    GtkWidget* radio = Radio(previous, Mnemonic(FSpec.Captions[name]));
-    g_object_set_data(G_OBJECT(radio), kControlKey, const_cast<char*>(name));
-    gtk_widget_set_name(radio, name);
-    FControls[name] = radio;
-    g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
-    gtk_box_pack_start(GTK_BOX(order), radio, FALSE, FALSE, 0);
-    previous = radio;
+  for (const char* name : {"rbSequential", "rbRandom", "rbMixed"}) {
+    previous = Radio(name, previous);
+    gtk_box_pack_start(GTK_BOX(order), previous, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(page), Frame("gbOrder", order), FALSE, FALSE, 0);
 
@@ -300,13 +296,8 @@ GtkWidget* TGtkConfigView::BuildPosition() {
   GtkWidget* size = Box(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* previous = nullptr;
   for (const char* name : {"rbSizeResize", "rbSizeResizeBig", "rbSizeStretch", "rbSizeNone"}) {
-    GtkWidget* radio = Radio(previous, Mnemonic(FSpec.Captions[name]));
-    g_object_set_data(G_OBJECT(radio), kControlKey, const_cast<char*>(name));
-    gtk_widget_set_name(radio, name);
-    FControls[name] = radio;
-    g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
-    gtk_box_pack_start(GTK_BOX(size), radio, FALSE, FALSE, 0);
-    previous = radio;
+    previous = Radio(name, previous);
+    gtk_box_pack_start(GTK_BOX(size), previous, FALSE, FALSE, 0);
   }
   GtkWidget* note = Caption("Label37", gtk_label_new);
   gtk_widget_set_halign(note, GTK_ALIGN_START);
@@ -316,13 +307,8 @@ GtkWidget* TGtkConfigView::BuildPosition() {
   GtkWidget* position = Box(GTK_ORIENTATION_VERTICAL, 2);
   previous = nullptr;
   for (const char* name : {"rbPosCenter", "rbPosRandom"}) {
-    GtkWidget* radio = Radio(previous, Mnemonic(FSpec.Captions[name]));
-    g_object_set_data(G_OBJECT(radio), kControlKey, const_cast<char*>(name));
-    gtk_widget_set_name(radio, name);
-    FControls[name] = radio;
-    g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
-    gtk_box_pack_start(GTK_BOX(position), radio, FALSE, FALSE, 0);
-    previous = radio;
+    previous = Radio(name, previous);
+    gtk_box_pack_start(GTK_BOX(position), previous, FALSE, FALSE, 0);
   }
   FPositionGroup = Frame("gbPosition", position);
   gtk_box_pack_start(GTK_BOX(page), FPositionGroup, FALSE, FALSE, 0);
@@ -407,21 +393,14 @@ GtkWidget* TGtkConfigView::BuildEffects() {
 }
 
 GtkWidget* TGtkConfigView::BuildSound() {
-  const TConfigPanelLayout& layout = FSpec.Layout;
   GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
   GtkWidget* general = Box(GTK_ORIENTATION_VERTICAL, 2);
   gtk_box_pack_start(GTK_BOX(general), Caption("cbMute", gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox10", general), FALSE, FALSE, 0);
 
   GtkWidget* playlist = Box(GTK_ORIENTATION_VERTICAL, 2);
-  FPlayBuiltIn = Radio(nullptr, Mnemonic(FSpec.Captions["rbPlayBuiltIn"]));
-  FPlayMyOwn = Radio(FPlayBuiltIn, Mnemonic(FSpec.Captions["rbPlayMyOwn"]));
-  for (auto [widget, name] : {std::pair{FPlayBuiltIn, "rbPlayBuiltIn"}, {FPlayMyOwn, "rbPlayMyOwn"}}) {
-    g_object_set_data(G_OBJECT(widget), kControlKey, const_cast<char*>(name));
-    gtk_widget_set_name(widget, name);
-    FControls[name] = widget;
-    g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
-  }
+  FPlayBuiltIn = Radio("rbPlayBuiltIn", nullptr);
+  FPlayMyOwn = Radio("rbPlayMyOwn", FPlayBuiltIn);
   GtkWidget* own = Box(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_pack_start(GTK_BOX(own), FPlayMyOwn, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(own), Caption("btnPlaylistEditor", gtk_button_new_with_mnemonic), FALSE, FALSE, 0);
@@ -429,9 +408,7 @@ GtkWidget* TGtkConfigView::BuildSound() {
   gtk_box_pack_start(GTK_BOX(playlist), own, FALSE, FALSE, 0);
   for (const char* name : {"cbLoop", "cbShuffle", "cbPlayOneRandom"})
     gtk_box_pack_start(GTK_BOX(playlist), Caption(name, gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
-  GtkWidget* group = Frame("gbPlaylist", playlist);
-  (void)layout;
-  gtk_box_pack_start(GTK_BOX(page), group, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(page), Frame("gbPlaylist", playlist), FALSE, FALSE, 0);
   return page;
 }
 

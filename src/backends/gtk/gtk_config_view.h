@@ -73,6 +73,8 @@ class TGtkConfigView : public IConfigPanelView {
   bool StartGtk();
   GtkWidget* Caption(const char* control, GtkWidget* (*make)(const gchar*));
   GtkWidget* Frame(const char* control, GtkWidget* child);
+  // A radio button of the panel; the first of a group has no `groupOf`.
+  GtkWidget* Radio(const char* control, GtkWidget* groupOf);
   GtkWidget* BuildGeneral();
   GtkWidget* BuildPosition();
   GtkWidget* BuildEffects();
