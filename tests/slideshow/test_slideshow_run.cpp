@@ -500,3 +500,51 @@ TEST_F(RunTest, PicturesShownAtTheirOwnSizeAreDecodedInFull) {
 
 }  // namespace
 }  // namespace saver::testing
+
+namespace saver::testing {
+namespace {
+
+// The colour at the centre of a surface's canvas, as the item it belongs to (-1 for none).
+int ItemAt(const ISurface& surface) {
+  const TBitmap32& canvas = const_cast<ISurface&>(surface).Canvas();
+  if (canvas.Empty()) return -1;
+  const TColor32 c = canvas.Pixel(canvas.Width() / 2, canvas.Height() / 2) | 0xFF000000u;
+  for (int i = 0; i < 6; ++i)
+    if (c == ItemColour(i)) return i;
+  return -1;
+}
+
+TEST_F(RunTest, WithTwoMonitorsThePicturesAlternateUnlessTwoMonitorsAreDisabled) {
+  AddPictures(4);
+  manifest.Fixed.DisplayOrder = 0;
+  manifest.Fixed.StartWithFirst = 1;
+  manifest.Strings.Strings[kStringEffectSelection] = std::string(1, char(1));
+  monitors = {TRect{0, 0, 160, 120}, TRect{160, 0, 320, 120}};
+  Start();
+  ASSERT_TRUE(window->SecondScreen);
+  EXPECT_EQ(window->SecondScreen->Bounds(), (TRect{160, 0, 320, 120}));
+  ISurface& primary = platform->Windows.Main().Surface();
+  ISurface& second = window->SecondScreen->Surface();
+  // The first picture on both, then each next one on the other monitor than the last: what the
+  // two show between transitions, each change once.
+  std::vector<std::pair<int, int>> seen;
+  for (int step = 0; step < 240; ++step) {
+    RunFor(100);
+    if (window->Engine.TransRunning) continue;
+    const std::pair<int, int> now{ItemAt(primary), ItemAt(second)};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  // In order, and item 0 only at the start.
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {2, 1}, {2, 3}, {1, 3}}));
+  window.reset();
+  platform.reset();
+
+  // "DisableTwoMonitors": the second monitor is left alone.
+  store.OpenKey(SettingsKeyPath("Test Saver"), true)->WriteBool("DisableTwoMonitors", true);
+  Start();
+  EXPECT_FALSE(window->SecondScreen);
+  EXPECT_TRUE(platform->Windows.Forms.empty());
+}
+
+}  // namespace
+}  // namespace saver::testing
