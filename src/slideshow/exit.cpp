@@ -30,6 +30,8 @@ void TSlideshow::DeactivateScrSaver(const TInputMessage& msg) {
   if (d.ShowPresentationPanel) {
     ReferencePoint = cursor;
     ShowPresPanel();
+    // Five seconds from this move: a timer already running is started again.
+    PresPanelHideTimer.SetEnabled(false);
     PresPanelHideTimer.SetInterval(kPresPanelHideMs);
     PresPanelHideTimer.SetEnabled(true);
     FHost.SetCursorShown(true);

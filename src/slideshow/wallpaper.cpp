@@ -44,8 +44,11 @@ void TSlideshow::SetCurrentImageAsWallpaper() {
   try {
     ExtractItem(FPackage, PictureSource(FPackage, entry), work);
     if (IsBmpExtension(entry.Ext)) {
-      // A bitmap is the wallpaper as it is.
-      std::filesystem::copy_file(work, wallpaper, std::filesystem::copy_options::overwrite_existing);
+      // A bitmap is the wallpaper as it is. The old file goes first: replacing it in the copy
+      // fails with some runtimes, which cannot tell that two files differ.
+      std::error_code ignored;
+      std::filesystem::remove(wallpaper, ignored);
+      std::filesystem::copy_file(work, wallpaper);
     } else {
       SaveBmp(LoadPicture(work), wallpaper);
     }

@@ -72,13 +72,17 @@ TEST_F(Presentation, AMoveShowsThePanelWhichGoesFiveSecondsLaterUnlessTheCursorR
   RunTo(300);
   ASSERT_TRUE(PanelShown());
   EXPECT_EQ(Platform->Windows.Forms.back()->Bounds(), Show().PresPanelRect);
-  RunTo(5150);
-  EXPECT_TRUE(PanelShown());
+  // Another move: five seconds from this one.
+  Platform->MoveMouse(1000 + 3000, TPoint{200, 200});
   RunTo(5250);
+  EXPECT_TRUE(PanelShown()) << "hidden five seconds after the first move, not the last";
+  RunTo(7950);
+  EXPECT_TRUE(PanelShown());
+  RunTo(8050);
   EXPECT_FALSE(PanelShown());
   // Resting on the panel when the time runs out: it stays.
   Platform->MoveMouse(1000 + 6000, ButtonCentre(TPresAction::ActBack));
-  RunTo(12000);
+  RunTo(15000);
   EXPECT_TRUE(PanelShown());
   EXPECT_FALSE(window->Closed()) << "a presentation does not end by the mouse";
 }

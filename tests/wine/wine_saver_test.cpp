@@ -9,11 +9,15 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "pictures/picture_fixtures.h"
 #include "pictures/png_file.h"
+#include "slideshow/pres_panel.h"
 #include "wine_support.h"
 
 namespace saver::wine {
@@ -24,8 +28,9 @@ using e2e::Near;
 using e2e::PollUntil;
 
 constexpr int32_t kW = TWineSession::kScreenW, kH = TWineSession::kScreenH;
-constexpr uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+constexpr uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u, kRed = 0xFFFF0000u;
 constexpr char kSaverName[] = "Wine Saver";
+const std::string kSettingsKey = std::string("HKCU\\Software\\Lumivane\\") + kSaverName;
 
 // A picture with detail everywhere (gradients and rings), so that a misplaced or differently
 // scaled picture changes many pixels.
@@ -133,6 +138,127 @@ std::vector<TMciEvent> ReadMciTrace(const std::filesystem::path& file) {
   return events;
 }
 
+// The string values of a registry key as `reg query` lists them, by name.
+std::map<std::string, std::string> RegistryStrings(const std::string& listing) {
+  std::map<std::string, std::string> values;
+  static const std::regex kLine(R"(^\s+(\S+)\s+REG_SZ\s+(.*?)\s*$)");
+  std::istringstream in(listing);
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_match(line, m, kLine)) values[m[1]] = m[2];
+  return values;
+}
+
+// A 24-bit bottom-up Windows bitmap file, as the saver writes the wallpaper; empty when the file
+// is missing or of another kind.
+TBitmap32 ReadBmp24(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u16 = [&b](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8; };
+  const auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || u16(28) != 24) return {};
+  const auto width = int32_t(u32(18)), height = int32_t(u32(22));
+  const uint32_t offset = u32(10), stride = (uint32_t(width) * 3 + 3) & ~3u;
+  if (width <= 0 || height <= 0 || offset + uint64_t(stride) * uint32_t(height) > b.size()) return {};
+  TBitmap32 bitmap(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = offset + size_t(height - 1 - y) * stride;
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = row + size_t(x) * 3;
+      bitmap.SetPixel(x, y, Color32(uint8_t(b[at + 2]), uint8_t(b[at + 1]), uint8_t(b[at])));
+    }
+  }
+  return bitmap;
+}
+
+// A JPEG picture of four plain quarters: top left, top right, bottom left, bottom right.
+constexpr uint32_t kQuarters[4] = {0xFFC03020u, 0xFF2060C0u, 0xFFE0C040u, 0xFF40A060u};
+
+void WriteQuartersJpeg(const std::filesystem::path& file, int32_t w, int32_t h) {
+  TBitmap32 picture(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) picture.SetPixel(x, y, kQuarters[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)]);
+  testing::WriteJpeg(file.string(), picture, 95);
+}
+
+// Where the quarters' middles are in a picture of that size.
+std::vector<TPoint> QuarterMiddles(int32_t w, int32_t h) {
+  return {{w / 4, h / 4}, {w * 3 / 4, h / 4}, {w / 4, h * 3 / 4}, {w * 3 / 4, h * 3 / 4}};
+}
+
+// The presentation's control panel: 193 x 41 at the bottom centre of the screen, 20 pixels above
+// its edge, in the dialog face colour.
+constexpr int32_t kPanelW = 193, kPanelH = 41;
+constexpr int32_t kPanelLeft = (kW - kPanelW) / 2, kPanelTop = kH - kPanelH - 20;
+constexpr uint32_t kPanelFace = 0xFFD4D0C8u;
+constexpr TPresActionStates kPlaying{false, true, true, true, true}, kPaused{true, false, true, true, true};
+
+// The middle of a button of the panel, on the screen.
+TPoint ButtonCentre(TPresAction action) {
+  const TRect r = PresButtonRect(action);
+  return TPoint{kPanelLeft + (r.Left + r.Right) / 2, kPanelTop + (r.Top + r.Bottom) / 2};
+}
+
+void MoveTo(e2e::TScreenWatcher& screen, TPoint p) {
+  screen.Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)});
+}
+
+// How the screen differs from the panel (its buttons enabled as given) at its place over a
+// picture of one colour that fills the rest of the screen; empty when it does not.
+std::string PanelMismatch(const TBitmap32& shot, uint32_t picture, const TPresActionStates& enabled) {
+  if (shot.Width() != kW || shot.Height() != kH) return "no screenshot";
+  std::ostringstream out;
+  const TBitmap32 panel = DrawPresPanel(enabled);
+  if (panel.Width() != kPanelW || panel.Height() != kPanelH) return "the panel is not 193 x 41";
+  for (int32_t y = 0; y < kPanelH; ++y)
+    for (int32_t x = 0; x < kPanelW; ++x)
+      if (!Near(shot.Pixel(kPanelLeft + x, kPanelTop + y), panel.Pixel(x, y), 2)) {
+        out << "panel pixel (" << x << ", " << y << ") is " << e2e::Hex(shot.Pixel(kPanelLeft + x, kPanelTop + y))
+            << ", drawn " << e2e::Hex(panel.Pixel(x, y));
+        return out.str();
+      }
+  // Its face beside the first and the last button, and above the buttons.
+  for (const TPoint p : {TPoint{4, kPanelH / 2}, TPoint{kPanelW - 5, kPanelH / 2}, TPoint{kPanelW / 2, 2}})
+    if (!Near(shot.Pixel(kPanelLeft + p.X, kPanelTop + p.Y), kPanelFace, 2)) return "no face colour in the panel";
+  // The picture right round it and elsewhere.
+  for (int32_t x = kPanelLeft - 1; x <= kPanelLeft + kPanelW; ++x)
+    if (!Near(shot.Pixel(x, kPanelTop - 1), picture, 2) || !Near(shot.Pixel(x, kPanelTop + kPanelH), picture, 2))
+      return "the picture does not border the panel above and below";
+  for (int32_t y = kPanelTop; y < kPanelTop + kPanelH; ++y)
+    if (!Near(shot.Pixel(kPanelLeft - 1, y), picture, 2) || !Near(shot.Pixel(kPanelLeft + kPanelW, y), picture, 2))
+      return "the picture does not border the panel left and right";
+  for (const TPoint p : {TPoint{kW / 2, kH / 2}, TPoint{0, 0}, TPoint{kW - 1, kH - 1}, TPoint{10, kH - 30}})
+    if (!Near(shot.Pixel(p.X, p.Y), picture, 2)) return "the picture is not on the rest of the screen";
+  return {};
+}
+
+// The picture alone: its colour over the whole screen, the panel's place included.
+bool PictureAlone(const TBitmap32& shot, uint32_t picture) {
+  if (shot.Width() != kW || shot.Height() != kH) return false;
+  for (int32_t y = kPanelTop - 1; y <= kPanelTop + kPanelH; ++y)
+    for (int32_t x = kPanelLeft - 1; x <= kPanelLeft + kPanelW; ++x)
+      if (!Near(shot.Pixel(x, y), picture, 2)) return false;
+  return Near(shot.Pixel(kW / 2, kH / 2), picture, 2) && Near(shot.Pixel(0, 0), picture, 2);
+}
+
+// A presentation of a red, a blue and a yellow picture, each stretched over the screen, in this
+// order, without transitions.
+std::string PresentationManifest(int seconds) {
+  std::string manifest = std::string(R"(strings = [")") + kSaverName + R"("]
+[fixed]
+Seconds = )" + std::to_string(seconds) + R"(
+DisplayOrder = 0
+AllowExe = 1
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+)";
+  for (const char* file : {"red.png", "blue.png", "yellow.png"})
+    manifest += std::string("\n[[pictures]]\nfile = \"") + file + "\"\nSizeMode = 1\n";
+  return manifest;
+}
+
 class WindowsSaver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -190,6 +316,100 @@ class WindowsSaver : public ::testing::Test {
     });
     EXPECT_TRUE(shown) << "the Linux player showed no first picture";
     return shot;
+  }
+
+  // The wallpaper file of the prefix's Windows folder.
+  static std::filesystem::path WallpaperPath() {
+    return Session().Prefix() / "drive_c" / "windows" / "Screen Saver Wallpaper.bmp";
+  }
+  static constexpr char kDesktopKey[] = "HKCU\\Control Panel\\Desktop";
+  // Wallpaper values that a saver must replace.
+  static void ResetWallpaper() {
+    for (const char* name : {"Wallpaper", "TileWallpaper", "WallpaperStyle", "WallpaperOriginX", "WallpaperOriginY"})
+      ASSERT_EQ(Session().Run({"reg", "add", kDesktopKey, "/v", name, "/t", "REG_SZ", "/d", "7", "/f"}), 0);
+  }
+
+  // A saver showing one picture, `file` (a JPEG of quarters, or a yellow bitmap, of w x h), at its
+  // own size on green, run with the user's "Stretch" setting: F2 makes it the wallpaper, with
+  // `style` as WallpaperStyle, and ends the saver.
+  void SetWallpaperWithF2(const std::string& file, int32_t w, int32_t h, int stretch, const std::string& style) {
+    SCOPED_TRACE(file + " " + std::to_string(w) + " x " + std::to_string(h) + ", Stretch " + std::to_string(stretch));
+    const std::filesystem::path picture = Home() / file;
+    const bool jpeg = picture.extension() == ".jpg";
+    if (jpeg) WriteQuartersJpeg(picture, w, h);
+    else e2e::WriteBitmapFile(picture, w, h, kYellow);
+    // The picture's own size mode: what the user chose changes the wallpaper only.
+    BuildWindowsSaver(std::string(R"(strings = [")") + kSaverName + R"("]
+[fixed]
+Seconds = 30
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+
+[[pictures]]
+file = ")" + file + R"("
+SizeMode = 2
+)");
+    ASSERT_EQ(Session().Run({"reg", "add", kSettingsKey, "/v", "Stretch", "/t", "REG_DWORD", "/d",
+                             std::to_string(stretch), "/f"}),
+              0);
+
+    TChild saver = StartSaver({"/s"});
+    const int32_t left = (kW - w) / 2, top = (kH - h) / 2;
+    const std::vector<TPoint> middles = QuarterMiddles(w, h);
+    ASSERT_TRUE(PollUntil(15s, [&] {
+      const TBitmap32 shot = Shot();
+      if (!Near(shot.Pixel(kW / 2, 10), kGreen)) return false;
+      for (size_t i = 0; i < middles.size(); ++i)
+        if (!Near(shot.Pixel(left + middles[i].X, top + middles[i].Y), jpeg ? kQuarters[i] : kYellow)) return false;
+      return true;
+    })) << "the picture did not show";
+
+    // Its key down sets the wallpaper, its key up ends the saver.
+    Xdotool({"key", "F2"});
+    const std::optional<int> status = saver.WaitFor(10s);
+    if (!status) {
+      // An error the saver reported stops it in its message box: the test shows what it says.
+      Shot();
+      std::string message;
+      Session().Run({(WindowsBin() / "message_box_text.exe").string(), kSaverName, "2"}, &message);
+      FAIL() << "the saver still runs after F2; its message: " << message;
+    }
+    EXPECT_EQ(*status, 0);
+
+    std::string listing;
+    ASSERT_EQ(Session().Run({"reg", "query", kDesktopKey}, &listing), 0);
+    const std::map<std::string, std::string> values = RegistryStrings(listing);
+    const auto value = [&values](const std::string& name) {
+      const auto found = values.find(name);
+      return found == values.end() ? std::string("(none)") : found->second;
+    };
+    std::string path = value("Wallpaper");
+    std::transform(path.begin(), path.end(), path.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
+    EXPECT_EQ(path, "c:\\windows\\screen saver wallpaper.bmp") << listing;
+    EXPECT_EQ(value("TileWallpaper"), "0") << listing;
+    EXPECT_EQ(value("WallpaperStyle"), style) << listing;
+    EXPECT_EQ(value("WallpaperOriginX"), "0") << listing;
+    EXPECT_EQ(value("WallpaperOriginY"), "0") << listing;
+
+    // The picture as stored, at its own size: a JPEG decoded into a bitmap, a bitmap as it is.
+    ASSERT_TRUE(std::filesystem::exists(WallpaperPath())) << "no wallpaper file";
+    if (jpeg) {
+      const TBitmap32 saved = ReadBmp24(WallpaperPath());
+      ASSERT_EQ(saved.Width(), w) << "not a 24-bit bitmap of the picture's size";
+      ASSERT_EQ(saved.Height(), h);
+      for (size_t i = 0; i < middles.size(); ++i)
+        EXPECT_TRUE(Near(saved.Pixel(middles[i].X, middles[i].Y), kQuarters[i]))
+            << "quarter " << i << ": " << e2e::Hex(saved.Pixel(middles[i].X, middles[i].Y));
+    } else {
+      std::ifstream a(picture, std::ios::binary), b(WallpaperPath(), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+          << "the bitmap was not copied as it is";
+    }
+    // The picture's work file is gone.
+    EXPECT_EQ(e2e::FilesStartingWith(Session().TempFolder(), {"SSWIMG"}), std::vector<std::string>{});
+    Session().WaitForIdle();
+    ASSERT_EQ(Session().Run({"reg", "delete", kSettingsKey, "/f"}), 0);
   }
 
   e2e::TTempFolder FHome;
@@ -421,6 +641,131 @@ TEST_F(WindowsSaver, NamedWithExeItRunsAsAPresentationThatOnlyEscapeEnds) {
   const std::optional<int> status = presentation.WaitFor(5000ms);
   ASSERT_TRUE(status) << "Escape did not end the presentation";
   EXPECT_EQ(*status, 0);
+}
+
+TEST_F(WindowsSaver, APresentationShowsItsPanelOnAMoveMovesOnByItsButtonsAndClicksHidesItAgainAndEndsOnEscape) {
+  e2e::WritePicture(Home() / "red.png", 64, 48, kRed);
+  e2e::WritePicture(Home() / "yellow.png", 64, 48, kYellow);
+  BuildWindowsSaver(PresentationManifest(30));
+  const std::filesystem::path show = Home() / "show.exe";
+  std::filesystem::copy_file(WindowsSaverFile(), show);
+  MoveTo(FScreen, TPoint{300, 300});
+  TChild presentation = Session().Start({show.string()});
+  ASSERT_TRUE(PollUntil(15s, [&] { return PictureAlone(Shot(), kRed); })) << "no first picture alone";
+
+  // A move of 5 pixels is no move; 6 show the panel.
+  Xdotool({"mousemove_relative", "--", "5", "5"});
+  EXPECT_FALSE(PollUntil(1000ms, [&] { return !PictureAlone(Shot(), kRed); })) << "a move of 5 pixels changed the screen";
+  MoveTo(FScreen, TPoint{100, 100});
+  std::string mismatch;
+  TBitmap32 shot;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    shot = Shot();
+    return (mismatch = PanelMismatch(shot, kRed, kPlaying)).empty();
+  })) << "no panel after a move: " << mismatch;
+  const std::filesystem::path shots = std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "screenshots";
+  std::filesystem::create_directories(shots);
+  e2e::Keep(shot, shots / "presentation-panel.png");
+
+  // Next on the panel: the blue picture, once (the click on the panel is no click outside it).
+  MoveTo(FScreen, ButtonCentre(TPresAction::ActNext));
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PollUntil(5s, [&] { return (mismatch = PanelMismatch(Shot(), kBlue, kPlaying)).empty(); }))
+      << "Next did not bring the second picture under the panel: " << mismatch;
+  EXPECT_FALSE(PollUntil(1500ms, [&] { return !PanelMismatch(Shot(), kBlue, kPlaying).empty(); }))
+      << "a click on Next moved on more than once";
+
+  // A click outside the panel: the yellow picture.
+  MoveTo(FScreen, TPoint{200, 200});
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PollUntil(5s, [&] { return (mismatch = PanelMismatch(Shot(), kYellow, kPlaying)).empty(); }))
+      << "a click outside the panel did not bring the third picture: " << mismatch;
+
+  // Back: the blue picture again.
+  MoveTo(FScreen, ButtonCentre(TPresAction::ActBack));
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PollUntil(5s, [&] { return (mismatch = PanelMismatch(Shot(), kBlue, kPlaying)).empty(); }))
+      << "Back did not bring the second picture again: " << mismatch;
+
+  // About five seconds after the last move, away from the panel, it is gone.
+  MoveTo(FScreen, TPoint{150, 150});
+  const auto lastMove = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(PanelMismatch(Shot(), kBlue, kPlaying), "") << "the panel did not stay three seconds after the move";
+  EXPECT_TRUE(PollUntil(8s, [&] { return PictureAlone(Shot(), kBlue); })) << "the panel did not go";
+  EXPECT_GE(std::chrono::steady_clock::now() - lastMove, 4s) << "the panel went too early";
+  // The next move shows it again, over the picture.
+  MoveTo(FScreen, TPoint{400, 400});
+  EXPECT_TRUE(PollUntil(5s, [&] { return (mismatch = PanelMismatch(Shot(), kBlue, kPlaying)).empty(); }))
+      << "no panel after a move once it had gone: " << mismatch;
+
+  // None of the moves and clicks ended the presentation; a key other than Escape does not either.
+  Xdotool({"click", "3"});
+  Xdotool({"key", "a"});
+  EXPECT_FALSE(presentation.WaitFor(1000ms)) << "the presentation ended without Escape";
+  Xdotool({"key", "Escape"});
+  const std::optional<int> status = presentation.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "Escape did not end the presentation";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(WindowsSaver, APresentationPausedOnItsPanelKeepsThePictureAndThePanelUnderTheCursorPlayGoesOnCloseEndsIt) {
+  e2e::WritePicture(Home() / "red.png", 64, 48, kRed);
+  e2e::WritePicture(Home() / "yellow.png", 64, 48, kYellow);
+  BuildWindowsSaver(PresentationManifest(2));
+  const std::filesystem::path show = Home() / "show.exe";
+  std::filesystem::copy_file(WindowsSaverFile(), show);
+  MoveTo(FScreen, TPoint{300, 300});
+  TChild presentation = Session().Start({show.string()});
+  ASSERT_TRUE(PollUntil(15s, [&] { return PictureAlone(Shot(), kRed); })) << "no first picture alone";
+
+  // Pause: the panel shows Play enabled and Pause greyed, over the picture of that moment.
+  MoveTo(FScreen, ButtonCentre(TPresAction::ActPause));
+  Xdotool({"click", "1"});
+  uint32_t paused = 0;
+  std::string mismatch;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    const TBitmap32 shot = Shot();
+    paused = shot.Pixel(kW / 2, kH / 2);
+    return (mismatch = PanelMismatch(shot, paused, kPaused)).empty();
+  })) << "no paused panel: " << mismatch;
+  EXPECT_TRUE(Near(paused, kRed) || Near(paused, kBlue) || Near(paused, kYellow)) << e2e::Hex(paused);
+
+  // Longer than the display time and the panel's five seconds: with the cursor resting on the
+  // panel nothing changes.
+  EXPECT_FALSE(PollUntil(7s, [&] { return !PanelMismatch(Shot(), paused, kPaused).empty(); }))
+      << "the paused show or its panel changed: " << PanelMismatch(Shot(), paused, kPaused);
+
+  // Play: the show goes on, the panel shows Pause again.
+  MoveTo(FScreen, ButtonCentre(TPresAction::ActPlay));
+  Xdotool({"click", "1"});
+  uint32_t next = 0;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    const TBitmap32 shot = Shot();
+    next = shot.Pixel(kW / 2, kH / 2);
+    return !Near(next, paused, 2) && PanelMismatch(shot, next, kPlaying).empty();
+  })) << "Play did not go on";
+
+  // Close ends the presentation.
+  MoveTo(FScreen, ButtonCentre(TPresAction::ActClose));
+  Xdotool({"click", "1"});
+  const std::optional<int> status = presentation.WaitFor(5000ms);
+  ASSERT_TRUE(status) << "Close did not end the presentation";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(WindowsSaver, F2MakesAJpegPictureOnScreenTheWallpaperStretchedOnlyForStretch1ThenItsKeyUpEndsTheSaver) {
+  ResetWallpaper();
+  std::filesystem::remove(WallpaperPath());
+  // Converted to a bitmap; the second run overwrites the first one's file.
+  SetWallpaperWithF2("photo.jpg", 320, 240, 1, "2");
+  SetWallpaperWithF2("photo.jpg", 256, 160, 0, "0");
+}
+
+TEST_F(WindowsSaver, F2MakesABitmapOnScreenTheWallpaperAsItIsReplacingTheWallpaperFile) {
+  ResetWallpaper();
+  e2e::WriteText(WallpaperPath(), "an earlier wallpaper");
+  SetWallpaperWithF2("plain.bmp", 96, 64, 3, "0");
 }
 
 TEST_F(WindowsSaver, TheEndOfEachMelodyStartsTheNextOnARealTimeSoundDevice) {

@@ -188,6 +188,12 @@ bool TWin32Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_ERASEBKGND:
       result = 1;  // WM_PAINT covers every pixel
       return true;
+    case WM_MOUSEACTIVATE:
+      // Not every system's default handling keeps a click from activating a window of this
+      // style (Wine's does not): answered here.
+      if (!(GetWindowLongPtrW(FHwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) return false;
+      result = MA_NOACTIVATE;
+      return true;
     case WM_CLOSE:
       FServices.WindowClosing(*this);
       result = 0;
@@ -220,7 +226,10 @@ bool TWin32Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 // ---- TWin32Form ----
 
 TWin32Form::TWin32Form(TWin32WindowServices& services, const TRect& bounds) : FWindow(services), FBounds(bounds) {
-  FWindow.Create(L"", bounds, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, services.Owner());
+  // Never activated, not even by a click on it: a click on the full-screen form would activate
+  // that form again and raise it over this one (both are topmost), burying the presentation's
+  // panel; and the keyboard stays with the full-screen form.
+  FWindow.Create(L"", bounds, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, services.Owner());
 }
 
 void TWin32Form::SetCaption(const std::string& caption) { FWindow.SetTitle(WideFrom1252(caption)); }

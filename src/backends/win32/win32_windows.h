@@ -19,7 +19,8 @@
 //      centred, clipping the panel's controls out of its own painting; the panel may give it its
 //      final size), minimised shape
 //  [x] a say on the window's messages for what it hosts (the configuration panel)
-//  [x] plain borderless topmost forms (the second monitor)
+//  [x] plain borderless topmost forms (the second monitor, the presentation's panel), never
+//      activated, so that they stay above the full-screen form that clicks keep active
 //  [x] cursor position, the system cursor's show count, SPI_SETSCREENSAVERRUNNING
 //  [x] a foreign top-level window enabled or disabled by its exact title
 //  [x] child windows of the saver made elsewhere (the video panel) counted as its own, with every
