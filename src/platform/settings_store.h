@@ -133,6 +133,12 @@ class TSettingsStore {
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
 
+  // Groups reads: a store that loads its data for each read loads it once for all the reads
+  // between these (what it held at BeginRead). Reads nest; outside them every read sees the
+  // store as it is now. Prefer TSettingsRead.
+  virtual void BeginRead() {}
+  virtual void EndRead() {}
+
  protected:
   // Returns false when the key cannot be created (the store cannot be reached or written).
   virtual bool CreateKey(std::string_view path) = 0;
@@ -199,6 +205,18 @@ inline std::unique_ptr<TSettingsKey> TSettingsStore::OpenKey(std::string_view pa
 
 // Scoped update. Leaving the scope by an exception still publishes what was written before it,
 // as the registry keeps the values written before a failure.
+// The reads of a scope as one (see TSettingsStore::BeginRead).
+class TSettingsRead {
+ public:
+  explicit TSettingsRead(TSettingsStore& store) : FStore(store) { FStore.BeginRead(); }
+  ~TSettingsRead() { FStore.EndRead(); }
+  TSettingsRead(const TSettingsRead&) = delete;
+  TSettingsRead& operator=(const TSettingsRead&) = delete;
+
+ private:
+  TSettingsStore& FStore;
+};
+
 class TSettingsUpdate {
  public:
   explicit TSettingsUpdate(TSettingsStore& store) : FStore(store) { FStore.BeginUpdate(); }

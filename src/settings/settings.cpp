@@ -62,6 +62,8 @@ std::string PlaylistKeyPath(std::string_view saverName) {
 TSettings ReadSettings(TSettingsStore& store, std::string_view saverName,
                        const TSettings& defaults) {
   TSettings settings = defaults;
+  // Sixteen values, one load of the store.
+  TSettingsRead read(store);
   std::unique_ptr<TSettingsKey> key = store.OpenKey(SettingsKeyPath(saverName), false);
   if (key) VisitSettings(settings, TReader{*key});
   return settings;

@@ -61,6 +61,8 @@ void TTreeSettingsStore::EndUpdate() {
   const bool changed = FChanged;
   FOpen = nullptr;
   FChanged = false;
+  // Reads still open see the store as the change left it, not the copy from before.
+  if (changed) FSnapshot.reset();
   CloseUpdate(changed);
 }
 
@@ -71,6 +73,20 @@ void TTreeSettingsStore::EndOpenUpdate() noexcept {
     EndUpdate();
   } catch (...) {
   }
+}
+
+void TTreeSettingsStore::BeginRead() {
+  if (FReadDepth++ > 0) return;
+  try {
+    ReadTree([&](const TSettingsTree& tree) { FSnapshot = tree; });
+  } catch (const ESettingsStoreError&) {
+    // Each read then reaches for the store itself and reports what it finds.
+    FSnapshot.reset();
+  }
+}
+
+void TTreeSettingsStore::EndRead() {
+  if (FReadDepth > 0 && --FReadDepth == 0) FSnapshot.reset();
 }
 
 }  // namespace saver

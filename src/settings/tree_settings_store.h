@@ -23,6 +23,10 @@ class TTreeSettingsStore : public TSettingsStore {
   std::vector<std::string> ValueNames(std::string_view path) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  // The outermost BeginRead takes a copy of the tree (when the store can be reached), which the
+  // reads until the matching EndRead use.
+  void BeginRead() override;
+  void EndRead() override;
 
  protected:
   bool CreateKey(std::string_view path) override;
@@ -44,6 +48,7 @@ class TTreeSettingsStore : public TSettingsStore {
   template <typename TFn>
   auto Read(TFn&& fn) {
     if (FOpen) return fn(std::as_const(*FOpen));
+    if (FSnapshot) return fn(std::as_const(*FSnapshot));
     std::optional<std::invoke_result_t<TFn, const TSettingsTree&>> result;
     ReadTree([&](const TSettingsTree& tree) { result.emplace(fn(tree)); });
     return std::move(*result);
@@ -59,6 +64,8 @@ class TTreeSettingsStore : public TSettingsStore {
   }
 
   TSettingsTree* FOpen = nullptr;  // the tree of the open update
+  std::optional<TSettingsTree> FSnapshot;  // the tree of the open reads
+  int FReadDepth = 0;
   int FUpdateDepth = 0;
   bool FChanged = false;
 };

@@ -281,6 +281,26 @@ TYPED_TEST_P(SettingsStoreContract, ConcurrentWritersLoseNothing) {
 }
 
 
+TYPED_TEST_P(SettingsStoreContract, GroupedReadsSeeTheirOwnHandlesChangesAndEndCleanly) {
+  this->FStore->OpenKey(kKey, true)->WriteInteger("Seconds", 7);
+  {
+    TSettingsRead outer(*this->FStore);
+    auto key = this->FStore->OpenKey(kKey, false);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->ReadInteger("Seconds"), 7);
+    {
+      TSettingsRead inner(*this->FStore);
+      key->WriteInteger("Seconds", 9);
+      EXPECT_EQ(key->ReadInteger("Seconds"), 9);
+    }
+    EXPECT_EQ(key->ReadInteger("Seconds"), 9);
+    EXPECT_TRUE(this->FStore->KeyExists(kKey));
+  }
+  // After the reads, the other handle's changes are seen at once.
+  this->FOther->OpenKey(kKey, false)->WriteInteger("Seconds", 11);
+  EXPECT_EQ(this->FStore->OpenKey(kKey, false)->ReadInteger("Seconds"), 11);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SettingsStoreContract,
                             AbsentKeyOpensOnlyWhenCreating, PathSpellingsNameOneKey,
                             ValueNamesIgnoreCaseAndKeepFirstSpelling,
@@ -291,6 +311,7 @@ REGISTER_TYPED_TEST_SUITE_P(SettingsStoreContract,
                             DeletingAKeyDeletesItsSubkeys,
                             UpdateIsSeenByItsOwnHandleAndPublishedAtTheEnd,
                             UpdateLeftByAnExceptionKeepsWhatWasWritten,
-                            ConcurrentWritersLoseNothing);
+                            ConcurrentWritersLoseNothing,
+                            GroupedReadsSeeTheirOwnHandlesChangesAndEndCleanly);
 
 }  // namespace saver::testing

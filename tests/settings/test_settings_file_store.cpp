@@ -183,6 +183,20 @@ TEST_F(SettingsFileStoreTest, BinaryGarbageReadsAsEmptyAndIsReplacedOnWrite) {
   EXPECT_EQ(reopened.OpenKey("\\K", false)->ReadString("A"), "a");
 }
 
+TEST_F(SettingsFileStoreTest, AFileFarLargerThanSettingsIsDamagedUnreadAndMovedAsideOnWrite) {
+  // Valid settings lines, but 5 MiB of them: no saver ever writes that much.
+  std::string huge = "[Software\\Lumivane\\S]\n";
+  for (int i = 0; huge.size() < (5u << 20); ++i) huge += "\"V" + std::to_string(i) + "\"=dword:1\n";
+  WriteWholeFile(FFile, huge);
+  EXPECT_EQ(FStore.OpenKey("\\Software\\Lumivane\\S", false), nullptr);
+  EXPECT_EQ(ReadWholeFile(FFile).size(), huge.size());  // reading never rewrites
+  FStore.OpenKey("\\K", true)->WriteInteger("A", 1);
+  EXPECT_EQ(std::filesystem::file_size(FFile.string() + ".bad"), huge.size());
+  TSettingsFileStore reopened(FFile);
+  EXPECT_EQ(reopened.OpenKey("\\K", false)->ReadInteger("A"), 1);
+  EXPECT_LT(std::filesystem::file_size(FFile), 1000u);
+}
+
 TEST_F(SettingsFileStoreTest, UnreadableFileIsNeverOverwritten) {
   std::filesystem::create_directories(FFile);  // a folder where the file should be
   EXPECT_FALSE(FStore.KeyExists("\\K"));

@@ -20,6 +20,8 @@ constexpr char kSettingsFileName[] = "settings";
 constexpr char kLockSuffix[] = ".lock";
 constexpr char kTempSuffix[] = ".tmp";
 constexpr char kDamagedSuffix[] = ".bad";
+// Thousands of savers with long playlists stay far below this; a larger file is not settings.
+constexpr off_t kLargestSettingsFile = 4 << 20;
 constexpr std::string_view kIntegerPrefix = "dword:";
 constexpr std::string_view kFileHeader =
     "# Per-user settings of the Lumivane screen savers: one [key] line per key, then its values,\n"
@@ -342,6 +344,12 @@ TSettingsFileStore::TLoaded TSettingsFileStore::Load() const {
     if (errno == ENOENT) return loaded;
     ThrowSystemError("Cannot read", FFile, errno);
   }
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > kLargestSettingsFile) {
+    ::close(fd);
+    loaded.Oversized = true;
+    return loaded;
+  }
   char buffer[16384];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -399,7 +407,11 @@ void TSettingsFileStore::ReleaseLock() {
 }
 
 void TSettingsFileStore::Publish() {
-  if (FPending.BadLines > 0) {
+  if (FPending.Oversized) {
+    // Moved aside as it is, as damaged files are kept.
+    if (::rename(FFile.c_str(), (FFile.string() + kDamagedSuffix).c_str()) != 0 && errno != ENOENT)
+      ThrowSystemError("Cannot move aside", FFile, errno);
+  } else if (FPending.BadLines > 0) {
     WriteFile(FFile.string() + kDamagedSuffix, FPending.Text, false);
   }
   std::filesystem::path tempPath = FFile.string() + kTempSuffix;

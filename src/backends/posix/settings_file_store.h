@@ -60,6 +60,8 @@ class TSettingsFileStore final : public TTreeSettingsStore {
     TSettingsTree Tree;
     std::string Text;       // the file as read
     size_t BadLines = 0;
+    // Far larger than settings ever grow: damaged, and not read at all.
+    bool Oversized = false;
   };
   TLoaded Load() const;
   void Publish();
