@@ -11,6 +11,7 @@
 
 #include "backends/posix/settings_file_store.h"
 #include "package/package_reader.h"
+#include "programs/saverkit/package_text.h"
 #include "settings/settings.h"
 #include "text/windows1252.h"
 
@@ -43,18 +44,6 @@ void WriteText(const fs::path& file, const std::string& text, fs::perms perms = 
 
 fs::path RecordFile(const TDesktopPlaces& places, const std::string& name) {
   return places.Home / ".local" / "share" / "saverkit" / "installed" / (name + ".json");
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
 }
 
 // A desktop entry's value: no line breaks.
@@ -174,10 +163,10 @@ std::vector<std::string> InstallSaver(const fs::path& saver, const TDesktopPlace
   std::error_code error;
   fs::create_directories(places.ConfigDir, error);
   try {
-    WriteText(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<screensaver name=\"" + XmlEscape(name) +
-                       "\" _label=\"" + XmlEscape(title) + "\">\n  <command arg=\"-root\"/>\n"
+    WriteText(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<screensaver name=\"" + MarkupEscaped(name) +
+                       "\" _label=\"" + MarkupEscaped(title) + "\">\n  <command arg=\"-root\"/>\n"
                        "  <_description>\nA slideshow that carries its own pictures, music and effects. Its "
-                       "own settings open with: " + XmlEscape(program.string()) + " /c\n  </_description>\n"
+                       "own settings open with: " + MarkupEscaped(program.string()) + " /c\n  </_description>\n"
                        "</screensaver>\n");
     record["files"].push_back(xml.string());
     done.push_back("described it for XScreenSaver's settings in " + xml.string());

@@ -17,6 +17,7 @@
 #include "draw/scale.h"
 #include "pictures/apng_file.h"
 #include "pictures/png_file.h"
+#include "programs/saverkit/package_text.h"
 #include "programs/saverkit/sample_pictures.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "runtime/message_loop.h"
@@ -203,18 +204,6 @@ TRunResult RenderEffect(const TEffectsOptions& o, int32_t effect, const TBitmap3
   return result;
 }
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
-}
-
 void WriteContactSheet(const TEffectsOptions& o, const std::vector<TRunResult>& runs, const fs::path& path) {
   std::ofstream html(path);
   if (!html) throw std::runtime_error("cannot create " + path.string());
@@ -229,7 +218,7 @@ void WriteContactSheet(const TEffectsOptions& o, const std::vector<TRunResult>& 
     char dir[16];
     std::snprintf(dir, sizeof dir, "%03d", int(effect));
     html << "<figure><img src=\"" << dir << "/animation.png\" alt=\"effect " << effect << "\">"
-         << "<figcaption>" << effect << " " << HtmlEscaped(EffectName(effect)) << "<br>" << runs[i].Stats.Steps
+         << "<figcaption>" << effect << " " << MarkupEscaped(EffectName(effect)) << "<br>" << runs[i].Stats.Steps
          << " steps" << (runs[i].Stats.Failed ? ", ended early" : "") << " &middot; <a href=\"" << dir
          << "/final.png\">final</a></figcaption></figure>\n";
   }

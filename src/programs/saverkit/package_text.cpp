@@ -53,4 +53,16 @@ std::optional<TPackage> ReadPackageOrReport(const std::string& file, std::string
   }
 }
 
+std::string MarkupEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace saver

@@ -16,6 +16,8 @@ namespace saver {
 std::string QuotedText(std::string_view bytes);
 // An effect selection as a TOML array of effect numbers: [1, 5, 120].
 std::string EffectNumbers(std::string_view selection);
+// A text inside HTML or XML markup (an element's text or a quoted attribute): & < > " escaped.
+std::string MarkupEscaped(std::string_view text);
 // The file extension a mask of this MaskFormat is written with.
 std::string MaskExtension(uint8_t maskFormat);
 
