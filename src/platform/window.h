@@ -28,6 +28,28 @@ class ISurface {
   virtual void Repaint() = 0;
 };
 
+// A surface whose two layers are bitmaps in memory, sized together; a back end says only how a
+// changed part of the canvas reaches the screen.
+class TMemorySurface : public ISurface {
+ public:
+  TBitmap32& Bitmap() override { return FBitmap; }
+  TBitmap32& Canvas() override { return FCanvas; }
+  void SetSize(int32_t width, int32_t height) override {
+    FBitmap.SetSize(width, height);
+    FCanvas.SetSize(width, height);
+  }
+  void Repaint() override {
+    if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
+      FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
+    FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
+    CanvasChanged(FCanvas.BoundsRect());
+  }
+
+ protected:
+  TBitmap32 FBitmap;
+  TBitmap32 FCanvas;
+};
+
 // How the mode controller shapes the main form for each mode.
 enum class TWindowShape { Normal, FullScreen, Preview, ConfigDialog, Minimized };
 

@@ -175,18 +175,12 @@ GtkWidget* Box(GtkOrientation orientation, int spacing, int border = 0) {
 // ---- The preview's surface ----
 
 void TGtkPreviewSurface::SetSize(int32_t width, int32_t height) {
-  FBitmap.SetSize(width, height);
-  FCanvas.SetSize(width, height);
+  TMemorySurface::SetSize(width, height);
   if (Area) gtk_widget_set_size_request(Area, width, height);
 }
 
 void TGtkPreviewSurface::CanvasChanged(const TRect& rect) {
   if (Area) gtk_widget_queue_draw_area(Area, rect.Left, rect.Top, rect.Width(), rect.Height());
-}
-
-void TGtkPreviewSurface::Repaint() {
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  if (Area) gtk_widget_queue_draw(Area);
 }
 
 void TGtkPreviewSurface::Paint(cairo_t* cr) {

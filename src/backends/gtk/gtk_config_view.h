@@ -29,18 +29,12 @@ namespace saver {
 class TSdlEvents;
 
 // The preview's picture: both layers in memory, the canvas painted into a drawing area.
-class TGtkPreviewSurface : public ISurface {
+class TGtkPreviewSurface : public TMemorySurface {
  public:
-  TBitmap32& Bitmap() override { return FBitmap; }
-  TBitmap32& Canvas() override { return FCanvas; }
   void SetSize(int32_t width, int32_t height) override;
   void CanvasChanged(const TRect& rect) override;
-  void Repaint() override;
   void Paint(cairo_t* cr);
   GtkWidget* Area = nullptr;
-
- private:
-  TBitmap32 FBitmap, FCanvas;
 };
 
 class TGtkConfigView : public IConfigPanelView {

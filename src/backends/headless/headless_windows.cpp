@@ -4,21 +4,9 @@
 
 namespace saver {
 
-void THeadlessSurface::SetSize(int32_t width, int32_t height) {
-  FBitmap.SetSize(width, height);
-  FCanvas.SetSize(width, height);
-}
-
 void THeadlessSurface::CanvasChanged(const TRect& rect) {
   ++Presents;
   if (OnPresent) OnPresent(FCanvas, IntersectRect(rect, FCanvas.BoundsRect()));
-}
-
-void THeadlessSurface::Repaint() {
-  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
-    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  CanvasChanged(FCanvas.BoundsRect());
 }
 
 void THeadlessMainWindow::ShapeFullScreen(bool maximize, bool borderless, bool onTop) {

@@ -17,20 +17,12 @@
 
 namespace saver {
 
-class THeadlessSurface : public ISurface {
+class THeadlessSurface : public TMemorySurface {
  public:
-  TBitmap32& Bitmap() override { return FBitmap; }
-  TBitmap32& Canvas() override { return FCanvas; }
-  void SetSize(int32_t width, int32_t height) override;
   void CanvasChanged(const TRect& rect) override;
-  void Repaint() override;
   // How often the canvas was shown, for tests and frame recorders.
   int Presents = 0;
   std::function<void(const TBitmap32& canvas, const TRect& changed)> OnPresent;
-
- private:
-  TBitmap32 FBitmap;
-  TBitmap32 FCanvas;
 };
 
 class THeadlessForm : public IForm {

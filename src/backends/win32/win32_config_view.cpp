@@ -178,8 +178,7 @@ void ThemePageBackground(HWND page) {
 // ---- TWin32PreviewSurface ----
 
 void TWin32PreviewSurface::SetSize(int32_t width, int32_t height) {
-  FBitmap.SetSize(width, height);
-  FCanvas.SetSize(width, height);
+  TMemorySurface::SetSize(width, height);
   if (FControl) InvalidateRect(FControl, nullptr, FALSE);
 }
 
@@ -187,13 +186,6 @@ void TWin32PreviewSurface::CanvasChanged(const TRect& rect) {
   if (!FControl || rect.IsEmpty()) return;
   const RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   InvalidateRect(FControl, &r, FALSE);
-}
-
-void TWin32PreviewSurface::Repaint() {
-  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
-    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  if (FControl) InvalidateRect(FControl, nullptr, FALSE);
 }
 
 void TWin32PreviewSurface::Attach(HWND control) {

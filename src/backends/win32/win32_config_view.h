@@ -45,13 +45,10 @@ std::vector<std::wstring> ChosenFiles(std::wstring_view buffer);
 
 // The transition preview's picture: a retained bitmap and the canvas the preview draws on,
 // shown by the panel's picture control.
-class TWin32PreviewSurface : public ISurface {
+class TWin32PreviewSurface : public TMemorySurface {
  public:
-  TBitmap32& Bitmap() override { return FBitmap; }
-  TBitmap32& Canvas() override { return FCanvas; }
   void SetSize(int32_t width, int32_t height) override;
   void CanvasChanged(const TRect& rect) override;
-  void Repaint() override;
 
   // The control that shows the canvas (none while the panel is not built).
   void Attach(HWND control);
@@ -60,8 +57,6 @@ class TWin32PreviewSurface : public ISurface {
   void Paint(HDC dc, const RECT& area) const;
 
  private:
-  TBitmap32 FBitmap;
-  TBitmap32 FCanvas;
   HWND FControl = nullptr;
 };
 
