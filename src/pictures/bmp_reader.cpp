@@ -184,17 +184,32 @@ bool AllTransparent(const TBitmap32& b) {
 
 }  // namespace
 
-TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::optional<size_t> pixelPos,
-                    TDibKind kind) {
+namespace {
+
+// The header with the size of the picture it holds: an icon's colour and mask rows share the
+// stored height.
+TDibHeader ReadSizedHeader(std::span<const uint8_t> data, size_t headerPos, TDibKind kind) {
   TDibHeader h = ReadHeader(data, headerPos);
-  const bool icon = kind == TDibKind::Icon;
-  if (icon) {
-    // Colour rows and mask rows share the stored height.
+  if (kind == TDibKind::Icon) {
     if (h.TopDown) Fail("top-down icon image");
     h.Height /= 2;
   }
   if (h.Width <= 0 || h.Height <= 0) Fail("empty or negative size");
   if (uint64_t(h.Width) * uint64_t(h.Height) > kMaxPicturePixels) Fail("picture too large");
+  return h;
+}
+
+}  // namespace
+
+TPictureSize DibSize(std::span<const uint8_t> data, size_t headerPos, TDibKind kind) {
+  const TDibHeader h = ReadSizedHeader(data, headerPos, kind);
+  return TPictureSize{int32_t(h.Width), int32_t(h.Height)};
+}
+
+TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::optional<size_t> pixelPos,
+                    TDibKind kind) {
+  TDibHeader h = ReadSizedHeader(data, headerPos, kind);
+  const bool icon = kind == TDibKind::Icon;
 
   const uint32_t bpp = h.BitCount;
   const bool paletted = bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8;
@@ -249,6 +264,9 @@ TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::option
 
   if (h.Compression == kBiRle8 || h.Compression == kBiRle4) {
     if (h.ImageSize != 0 && h.ImageSize < pixels.size()) pixels = pixels.first(h.ImageSize);
+    // The runs must be able to paint the bitmap before it is allocated.
+    if (uint64_t(h.Width) * uint64_t(h.Height) > kFreePicturePixels + pixels.size() * kBmpPixelsPerByte)
+      Fail("RLE data too short for the picture's size");
     TBitmap32 out(int32_t(h.Width), int32_t(h.Height));
     DecodeRle(pixels, h.Compression == kBiRle4, palette, h, out);
     return out;
@@ -323,10 +341,25 @@ TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::option
   return out;
 }
 
-TBitmap32 LoadBmp(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadPictureFile(path);
+namespace {
+
+void CheckFileHeader(std::span<const uint8_t> bytes, const std::string& path) {
   if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
     throw TPictureError("not a bitmap file: " + path);
+}
+
+}  // namespace
+
+TPictureSize ReadBmpSize(const std::string& path) {
+  // The file header, the largest DIB header and the colour masks after a short one.
+  const std::vector<uint8_t> head = ReadPictureHead(path, kFileHeaderSize + 1024 + 16);
+  CheckFileHeader(head, path);
+  return DibSize(head, kFileHeaderSize, TDibKind::Bitmap);
+}
+
+TBitmap32 LoadBmp(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadPictureFile(path);
+  CheckFileHeader(bytes, path);
   // Some writers leave the pixel offset at 0: the pixels then follow the palette.
   const uint32_t offBits = U32(&bytes[10]);
   return DecodeDib(bytes, kFileHeaderSize, offBits ? std::optional<size_t>(offBits) : std::nullopt,

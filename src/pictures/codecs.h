@@ -17,12 +17,51 @@
 
 namespace saver {
 
-// No reader makes a bitmap of more pixels than this (1 GiB of 32-bit pixels): a header that asks
-// for more is treated as damaged rather than allowed to exhaust memory.
-inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
+// No reader makes a bitmap of more pixels than this (64 megapixels, 256 MiB of 32-bit pixels):
+// twice the largest screens made (7680 x 4320), and room for the photos of today's cameras shown
+// at their own size. A header that asks for more is treated as damaged rather than allowed to
+// exhaust memory. A JPEG may declare more when it is decoded reduced to fit a screen.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
+// A JPEG reduced in the decoder may declare this many.
+inline constexpr uint64_t kMaxJpegPixels = uint64_t(1) << 28;
+
+// The most pixels one byte of a file can stand for in each format, at its best compression and
+// with room to spare. A picture declaring more than its file's bytes could fill is damaged: a few
+// bytes must not make a reader allocate and walk a screenful of memory.
+//   BMP (RLE): a 2-byte run covers at most 255 pixels; 64 times that leaves room for the lines
+//     and gaps that escape codes skip.
+//   PNG and icons: deflate expands at most about 1032 times, and a pixel needs at least one bit.
+//   GIF: past the first codes an LZW code of 12 bits stands for at most 4096 pixels (2731 a
+//     byte), and the logical screen may be somewhat larger than the frames.
+//   JPEG: a Huffman-coded 8 x 8 block takes at least one bit per scan (512 pixels a byte).
+//   TIFF: fax compression codes an unchanged 1-bit line in one bit.
+inline constexpr uint64_t kBmpPixelsPerByte = 8192;
+inline constexpr uint64_t kPngPixelsPerByte = 8256;
+inline constexpr uint64_t kGifPixelsPerByte = 4096;
+inline constexpr uint64_t kJpegPixelsPerByte = 4096;
+inline constexpr uint64_t kTiffPixelsPerByte = 32768;
+// Every picture may have this many pixels whatever its size in bytes.
+inline constexpr uint64_t kFreePicturePixels = uint64_t(1) << 16;
+
+// Throws TPictureError for an empty picture or one declaring more pixels than `fileBytes` can
+// fill at `pixelsPerByte`.
+void CheckPictureBudget(TPictureSize declared, uint64_t fileBytes, uint64_t pixelsPerByte,
+                        const std::string& path);
 
 // The whole file; TPictureError when it cannot be read.
 std::vector<uint8_t> ReadPictureFile(const std::string& path);
+// The file's first `count` bytes (fewer when it is shorter); TPictureError when it cannot be read.
+std::vector<uint8_t> ReadPictureHead(const std::string& path, size_t count);
+// The file's size in bytes; TPictureError when it cannot be read.
+uint64_t PictureFileBytes(const std::string& path);
+
+// Sizes from the headers alone, without decoding or allocating for the pixels. Each throws
+// TPictureError when there is no header to read.
+TPictureSize ReadBmpSize(const std::string& path);
+TPictureSize ReadIcoSize(const std::string& path);  // the image LoadIco shows
+TPictureSize ReadPngSize(const std::string& path);
+TPictureSize ReadGifSize(const std::string& path);  // the logical screen
+TPictureSize ReadTiffSize(const std::string& path);  // the first directory's
 
 // JPEG through libjpeg-turbo. With a target size (both above 0) the decoder scales by 1/2, 1/4 or
 // 1/8 in the DCT when the picture will be shrunk at least that much to fit the target, giving
@@ -74,5 +113,7 @@ enum class TDibKind {
 };
 TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::optional<size_t> pixelPos,
                     TDibKind kind);
+// The size DecodeDib would give, from the header alone.
+TPictureSize DibSize(std::span<const uint8_t> data, size_t headerPos, TDibKind kind);
 
 }  // namespace saver

@@ -1,5 +1,6 @@
 #include "pictures/gif_animation.h"
 
+#include "pictures/codecs.h"
 #include "pictures/gif_data.h"
 #include "pictures/picture_reader.h"
 
@@ -42,8 +43,22 @@ struct TGifAnimation::TData {
   }
 };
 
+namespace {
+
+// Composing every frame once touches the whole screen per frame: a few bytes declaring a large
+// screen and thousands of tiny frames must not make that take minutes. Real animations carry
+// far more bytes per composed pixel than this allows.
+constexpr uint64_t kComposedPixelsPerByte = 16384;
+
+}  // namespace
+
 TGifAnimation::TGifAnimation(const std::string& path) : FData(std::make_unique<TData>()) {
+  const uint64_t bytes = PictureFileBytes(path);
+  CheckPictureBudget(ReadGifSize(path), bytes, kGifPixelsPerByte, path);
   FData->Gif = DecodeGif(path);
+  const uint64_t composed = uint64_t(Width()) * uint64_t(Height()) * FData->Gif.Frames.size();
+  if (composed > kFreePicturePixels * 256 + bytes * kComposedPixelsPerByte)
+    throw TPictureError("GIF data too short for its frames: " + path);
   for (const TGifFrameData& frame : FData->Gif.Frames)
     if (frame.Transparent >= 0) FData->Transparent = true;
 }

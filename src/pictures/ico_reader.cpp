@@ -60,10 +60,8 @@ bool Describe(TIconImage& image) {
   return true;
 }
 
-}  // namespace
-
-TBitmap32 LoadIco(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadPictureFile(path);
+// The image an icon file shows, within `bytes`.
+TIconImage ShownImage(std::span<const uint8_t> bytes, const std::string& path) {
   if (bytes.size() < kDirectoryHeaderSize || U16(&bytes[0]) != 0 ||
       (U16(&bytes[2]) != 1 && U16(&bytes[2]) != 2))
     throw TPictureError("not an icon file: " + path);
@@ -79,13 +77,32 @@ TBitmap32 LoadIco(const std::string& path) {
     if (offset > bytes.size() || size > bytes.size() - offset)
       throw TPictureError("icon image beyond the end of the file: " + path);
     TIconImage image;
-    image.Data = std::span<const uint8_t>(bytes).subspan(size_t(offset), size_t(size));
+    image.Data = bytes.subspan(size_t(offset), size_t(size));
     if (!Describe(image)) throw TPictureError("icon image without a header: " + path);
     if (!found || image.Area > best.Area || (image.Area == best.Area && image.Depth > best.Depth)) {
       best = image;
       found = true;
     }
   }
+  return best;
+}
+
+}  // namespace
+
+TPictureSize ReadIcoSize(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(path);
+  const TIconImage image = ShownImage(bytes, path);
+  if (image.Png) {
+    const TPictureSize size{int32_t(U32BE(&image.Data[16])), int32_t(U32BE(&image.Data[20]))};
+    if (size.Width <= 0 || size.Height <= 0) throw TPictureError("icon image of no size: " + path);
+    return size;
+  }
+  return DibSize(image.Data, 0, TDibKind::Icon);
+}
+
+TBitmap32 LoadIco(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(path);
+  const TIconImage best = ShownImage(bytes, path);
   if (best.Png) return DecodePng(best.Data);
   return DecodeDib(best.Data, 0, std::nullopt, TDibKind::Icon);
 }

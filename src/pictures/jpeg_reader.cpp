@@ -86,14 +86,19 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file.get());
+  // The library's own buffers (the whole picture's coefficients for a progressive one) stay
+  // within what the largest bitmap may take.
+  info.mem->max_memory_to_use = long(kMaxPicturePixels * 4);
   jpeg_read_header(&info, TRUE);
-  if (uint64_t(info.image_width) * info.image_height > kMaxPicturePixels) {
-    jpeg_destroy_decompress(&info);
-    throw TPictureError("JPEG too large: " + path);
-  }
   const TPictureSize header{int32_t(info.image_width), int32_t(info.image_height)};
   info.scale_num = 1;
   info.scale_denom = unsigned(JpegScaleDenominator(header.Width, header.Height, targetWidth, targetHeight));
+  jpeg_calc_output_dimensions(&info);
+  if (uint64_t(info.image_width) * info.image_height > kMaxJpegPixels ||
+      uint64_t(info.output_width) * info.output_height > kMaxPicturePixels) {
+    jpeg_destroy_decompress(&info);
+    throw TPictureError("JPEG too large: " + path);
+  }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   // libjpeg-turbo fills the fourth byte of BGRA output with 255: the picture is opaque as decoded.
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;

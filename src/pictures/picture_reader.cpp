@@ -64,25 +64,68 @@ TBitmap32 LoadPicture(const std::string& path) {
   return LoadPictureForTarget(path, 0, 0, full);
 }
 
-TPictureSize ReadPictureSize(const std::string& path) {
-  switch (FormatOf(path)) {
+namespace {
+
+TPictureSize HeaderSize(const std::string& path, TFormat format) {
+  switch (format) {
+    case TFormat::Bmp:
+      return ReadBmpSize(path);
+    case TFormat::Ico:
+      return ReadIcoSize(path);
     case TFormat::Jpeg:
       return ReadJpegSize(path);
-    case TFormat::Gif: {
-      TGifAnimation gif(path);
-      return TPictureSize{gif.Width(), gif.Height()};
-    }
-    default: {
-      TBitmap32 b = LoadPicture(path);
+    case TFormat::Png:
+      return ReadPngSize(path);
+    case TFormat::Tiff:
+      return ReadTiffSize(path);
+    case TFormat::Gif:
+      return ReadGifSize(path);
+    case TFormat::Metafile: {
+      TBitmap32 b = LoadMetafile(path);
       return TPictureSize{b.Width(), b.Height()};
     }
+    case TFormat::Unknown:
+      break;
   }
+  throw TPictureError("no picture reader for " + path);
 }
+
+// Refuses a file too short for the size its header declares, before anything is allocated for
+// it. Animated GIFs are checked by TGifAnimation, which is also used on its own; metafiles are
+// drawn, not decoded.
+void CheckDeclaredSize(const std::string& path, TFormat format) {
+  uint64_t pixelsPerByte = 0;
+  switch (format) {
+    case TFormat::Bmp:
+      pixelsPerByte = kBmpPixelsPerByte;
+      break;
+    case TFormat::Ico:
+    case TFormat::Png:
+      pixelsPerByte = kPngPixelsPerByte;
+      break;
+    case TFormat::Jpeg:
+      pixelsPerByte = kJpegPixelsPerByte;
+      break;
+    case TFormat::Tiff:
+      pixelsPerByte = kTiffPixelsPerByte;
+      break;
+    case TFormat::Gif:
+    case TFormat::Metafile:
+    case TFormat::Unknown:
+      return;
+  }
+  CheckPictureBudget(HeaderSize(path, format), PictureFileBytes(path), pixelsPerByte, path);
+}
+
+}  // namespace
+
+TPictureSize ReadPictureSize(const std::string& path) { return HeaderSize(path, FormatOf(path)); }
 
 namespace {
 
 TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, int32_t targetHeight,
                  TPictureSize& fullSize) {
+  CheckDeclaredSize(path, format);
   TBitmap32 result;
   switch (format) {
     case TFormat::Jpeg:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "pictures/codecs.h"
 #include "pictures/png_file.h"
 
 namespace saver {
@@ -14,7 +15,7 @@ namespace saver {
 namespace {
 
 // Guards against a hostile header asking for an absurd allocation.
-constexpr uint64_t kMaxPngPixels = uint64_t(1) << 28;
+constexpr uint64_t kMaxPngPixels = kMaxPicturePixels;
 
 struct TPngImage {
   png_image Image{};

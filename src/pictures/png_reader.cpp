@@ -30,8 +30,10 @@ TBitmap32 DecodePng(std::span<const uint8_t> data) {
   if (!png_image_begin_read_from_memory(&png.Image, data.data(), data.size()))
     throw TPictureError(std::string("not a readable PNG image: ") + png.Image.message);
   const uint64_t pixels = uint64_t(png.Image.width) * png.Image.height;
-  if (pixels == 0 || pixels > kMaxPicturePixels)
+  if (pixels == 0 || pixels > kMaxPicturePixels || png.Image.width > 0x7FFFFFFFu)
     throw TPictureError("PNG image too large or empty");
+  CheckPictureBudget(TPictureSize{int32_t(png.Image.width), int32_t(png.Image.height)}, data.size(),
+                     kPngPixelsPerByte, "PNG image");
   png.Image.format = PNG_FORMAT_BGRA;
   TBitmap32 bitmap(int32_t(png.Image.width), int32_t(png.Image.height));
   if (!png_image_finish_read(&png.Image, nullptr, bitmap.Bits(), int32_t(png.Image.width) * 4, nullptr))

@@ -29,9 +29,8 @@ struct TOptionsFree {
 // No single allocation of the library may exceed what the largest accepted picture needs.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t(kMaxPicturePixels * 4);
 
-}  // namespace
-
-TBitmap32 LoadTiff(const std::string& path) {
+// The file opened quietly, its first directory read, with the library's allocations capped.
+std::unique_ptr<TIFF, TTiffCloser> OpenTiff(const std::string& path) {
   std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) throw TPictureError("TIFF reader unavailable");
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreMessage, nullptr);
@@ -39,11 +38,25 @@ TBitmap32 LoadTiff(const std::string& path) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
   std::unique_ptr<TIFF, TTiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
   if (!tif) throw TPictureError("not a readable TIFF file: " + path);
+  return tif;
+}
 
+TPictureSize SizeOf(TIFF* tif, const std::string& path) {
   uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0)
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
+      width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
     throw TPictureError("TIFF file without a size: " + path);
+  return TPictureSize{int32_t(width), int32_t(height)};
+}
+
+}  // namespace
+
+TPictureSize ReadTiffSize(const std::string& path) { return SizeOf(OpenTiff(path).get(), path); }
+
+TBitmap32 LoadTiff(const std::string& path) {
+  std::unique_ptr<TIFF, TTiffCloser> tif = OpenTiff(path);
+  const TPictureSize size = SizeOf(tif.get(), path);
+  const uint32_t width = uint32_t(size.Width), height = uint32_t(size.Height);
   if (uint64_t(width) * height > kMaxPicturePixels) throw TPictureError("TIFF picture too large: " + path);
   char message[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), message))

@@ -16,9 +16,6 @@ namespace {
 struct TFixture {
   std::string Name;  // with the extension that picks the reader
   TBytes Bytes;
-  // Bytes whose change still leaves a valid file that is merely slow to make: an RLE stream of a
-  // few bytes may stand for a picture of any size up to the cap, all of it allocated.
-  size_t KeepFrom = 0, KeepTo = 0;
 };
 
 class DamagedFilesTest : public PictureTest {
@@ -49,15 +46,14 @@ class DamagedFilesTest : public PictureTest {
       s.Pixels.clear();
       for (int y = 0; y < 7; ++y) Append(s.Pixels, {13, 1, 0, 0});
       s.Pixels.back() = 1;  // the last line ends the bitmap
-      // Width and height of the bitmap's header.
-      const size_t sizeFrom = 14 + 4, sizeTo = 14 + 12;
-      out.push_back({"rle8.rle", BmpFile(s), sizeFrom, sizeTo});
+      // A changed width or height must not make the few bytes of runs stand for a huge picture.
+      out.push_back({"rle8.rle", BmpFile(s)});
       s.BitCount = 4;
       s.Compression = 2;
       s.Pixels.clear();
       for (int y = 0; y < 7; ++y) Append(s.Pixels, {0, 5, 0x12, 0x01, 0x20, 0, 8, 0x21, 0, 0});
       s.Pixels.back() = 1;
-      out.push_back({"rle4.bmp", BmpFile(s), sizeFrom, sizeTo});
+      out.push_back({"rle4.bmp", BmpFile(s)});
       TDibSpec icon;
       icon.Width = 4;
       icon.Height = 4;
@@ -155,7 +151,6 @@ TEST_F(DamagedFilesTest, BrokenSignaturesAreRejected) {
 TEST_F(DamagedFilesTest, AnyChangedByteDecodesOrIsRejected) {
   for (const TFixture& f : FFixtures) {
     for (size_t i = 0; i < f.Bytes.size(); ++i) {
-      if (i >= f.KeepFrom && i < f.KeepTo) continue;
       for (uint8_t change : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x80)}) {
         TBytes bytes = f.Bytes;
         bytes[i] ^= change;

@@ -22,7 +22,12 @@ using wic::ComPtr;
 class TJpegRows {
  public:
   TJpegRows(wic::TWicReader& reader, IWICBitmapSource* source, const std::string& path) : FPath(path) {
-    FSize = wic::CheckedSize(source, path);
+    // The caller has checked the size; read in bands, the picture may be reduced as it is read.
+    UINT width = 0, height = 0;
+    wic::Check(source->GetSize(&width, &height), "no size", path);
+    if (width == 0 || height == 0 || uint64_t(width) * height > kMaxJpegPixels)
+      throw TPictureError("JPEG too large or empty: " + path);
+    FSize = TPictureSize{int32_t(width), int32_t(height)};
     WICPixelFormatGUID format{};
     wic::Check(source->GetPixelFormat(&format), "unknown pixel format", path);
     // The decoder gives CMYK as ink amounts (255 is full ink), whatever the file stored.
@@ -130,13 +135,21 @@ TPictureSize JpegHeaderSize(const std::string& path) {
 
 TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetHeight,
                    TPictureSize& fullSize) {
-  if (const TPictureSize size = JpegHeaderSize(path); uint64_t(size.Width) * uint64_t(size.Height) > kMaxPicturePixels)
+  // A picture reduced while it is read may declare more pixels than a bitmap may have.
+  const TPictureSize declared = JpegHeaderSize(path);
+  const int denom = JpegScaleDenominator(declared.Width, declared.Height, targetWidth, targetHeight);
+  const uint64_t outWidth = (uint64_t(declared.Width) + denom - 1) / denom;
+  const uint64_t outHeight = (uint64_t(declared.Height) + denom - 1) / denom;
+  if (uint64_t(declared.Width) * uint64_t(declared.Height) > kMaxJpegPixels || outWidth * outHeight > kMaxPicturePixels)
     throw TPictureError("JPEG too large: " + path);
   wic::TWicReader reader;
   ComPtr<IWICBitmapDecoder> decoder = reader.OpenFile(path, GUID_ContainerFormatJpeg, "JPEG");
   ComPtr<IWICBitmapFrameDecode> frame = reader.Frame(decoder.Get(), 0, path);
-  const TPictureSize header = wic::CheckedSize(frame.Get(), path);
-  const int denom = JpegScaleDenominator(header.Width, header.Height, targetWidth, targetHeight);
+  UINT width = 0, height = 0;
+  wic::Check(frame->GetSize(&width, &height), "no size", path);
+  if (width != UINT(declared.Width) || height != UINT(declared.Height))
+    throw TPictureError("JPEG cannot be read: " + path);
+  const TPictureSize header = declared;
   TBitmap32 result;
   if (denom == 1) {
     result = TJpegRows(reader, frame.Get(), path).ReadAll();

@@ -70,9 +70,23 @@ TBitmap32 LoadPngPicture(const std::string& path) {
 
 TBitmap32 DecodePng(std::span<const uint8_t> data) {
   CheckPngHeader(data, "PNG image");
+  if (data.size() >= 24)
+    CheckPictureBudget(TPictureSize{int32_t(U32BE(&data[16])), int32_t(U32BE(&data[20]))}, data.size(),
+                       kPngPixelsPerByte, "PNG image");
   wic::TWicReader reader;
   ComPtr<IWICBitmapDecoder> decoder = reader.OpenMemory(data, GUID_ContainerFormatPng, "PNG");
   return reader.ToBgra(reader.Frame(decoder.Get(), 0, "PNG image").Get(), "PNG image");
+}
+
+TPictureSize ReadTiffSize(const std::string& path) {
+  wic::TWicReader reader;
+  ComPtr<IWICBitmapDecoder> decoder = reader.OpenFile(path, GUID_ContainerFormatTiff, "TIFF");
+  ComPtr<IWICBitmapFrameDecode> frame = reader.Frame(decoder.Get(), 0, path);
+  UINT width = 0, height = 0;
+  wic::Check(frame->GetSize(&width, &height), "no size", path);
+  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+    throw TPictureError("TIFF of no size: " + path);
+  return TPictureSize{int32_t(width), int32_t(height)};
 }
 
 TBitmap32 LoadTiff(const std::string& path) {

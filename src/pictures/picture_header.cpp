@@ -1,0 +1,69 @@
+// What is known of a picture file before its pixels are decoded: its size in bytes, its first
+// bytes, the sizes the GIF and PNG headers declare, and whether those bytes could fill the size.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "pictures/codecs.h"
+
+namespace saver {
+
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t U32BE(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+}  // namespace
+
+void CheckPictureBudget(TPictureSize declared, uint64_t fileBytes, uint64_t pixelsPerByte,
+                        const std::string& path) {
+  if (declared.Width <= 0 || declared.Height <= 0) throw TPictureError("picture of no size: " + path);
+  const uint64_t pixels = uint64_t(declared.Width) * uint64_t(declared.Height);
+  if (pixels > kFreePicturePixels && (pixels - kFreePicturePixels) / pixelsPerByte >= fileBytes)
+    throw TPictureError("picture data too short for its size (" + std::to_string(declared.Width) + " x " +
+                        std::to_string(declared.Height) + "): " + path);
+}
+
+uint64_t PictureFileBytes(const std::string& path) {
+  std::error_code error;
+  const uint64_t bytes = std::filesystem::file_size(path, error);
+  if (error) throw TPictureError("cannot read " + path);
+  return bytes;
+}
+
+std::vector<uint8_t> ReadPictureHead(const std::string& path, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TPictureError("cannot open " + path);
+  std::vector<uint8_t> head(count);
+  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(count));
+  if (in.bad()) throw TPictureError("cannot read " + path);
+  head.resize(size_t(in.gcount()));
+  return head;
+}
+
+TPictureSize ReadPngSize(const std::string& path) {
+  // The signature, then the header chunk: its length and type, the width and the height.
+  const std::vector<uint8_t> head = ReadPictureHead(path, 24);
+  if (head.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin()) ||
+      std::memcmp(&head[12], "IHDR", 4) != 0)
+    throw TPictureError("not a PNG file: " + path);
+  const uint32_t width = U32BE(&head[16]), height = U32BE(&head[20]);
+  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+    throw TPictureError("PNG of no size: " + path);
+  return TPictureSize{int32_t(width), int32_t(height)};
+}
+
+TPictureSize ReadGifSize(const std::string& path) {
+  // The signature and version, then the logical screen's width and height.
+  const std::vector<uint8_t> head = ReadPictureHead(path, 10);
+  if (head.size() < 10 || std::memcmp(head.data(), "GIF", 3) != 0) throw TPictureError("not a GIF file: " + path);
+  const TPictureSize size{head[6] | (head[7] << 8), head[8] | (head[9] << 8)};
+  if (size.Width == 0 || size.Height == 0) throw TPictureError("GIF screen of no size: " + path);
+  return size;
+}
+
+}  // namespace saver
