@@ -37,15 +37,20 @@ void MakeOpaque(TBitmap32& bitmap) {
     if ((p[i] & kAlphaMask) != kAlphaMask) p[i] |= kAlphaMask;
 }
 
-void MixFrame(TBitmap32& dst, const TBitmap32& over, const TBitmap32* under, uint32_t a) {
-  const size_t count = size_t(dst.Width()) * size_t(dst.Height());
-  MixRow(dst.Bits(), over.Bits(), under ? under->Bits() : nullptr, count, a);
+// `over` drawn by weight a onto `under` (transparent black without one) into `rect` of dst, each
+// pixel from the same place of the pictures: one pass that reads the pictures and writes dst once.
+void MixRect(TBitmap32& dst, const TRect& rect, const TBitmap32& over, const TBitmap32* under,
+             uint32_t a) {
+  const size_t count = size_t(rect.Width());
+  for (int32_t y = rect.Top; y < rect.Bottom; ++y)
+    MixRow(dst.ScanLine(y) + rect.Left, over.ScanLine(y) + rect.Left,
+           under ? under->ScanLine(y) + rect.Left : nullptr, count, a);
 }
 
 // The picture sizes the engine guarantees; the fused loops rely on them.
 void CheckSameSize(const TTransThread& t) {
   const auto same = [&](const TBitmap32& b) { return b.Width() == t.FWidth && b.Height() == t.FHeight; };
-  if (!same(t.FNewPicture) || !same(t.FOldPicture) || !same(t.FWorkPicture))
+  if (!same(t.FNewPicture) || !same(t.FOldPicture))
     throw std::logic_error("transition pictures differ in size");
 }
 
@@ -72,27 +77,34 @@ void PlayFade(TTransThread& t, int32_t kind) {
     t.FOldPicture.DrawMode = TDrawMode::dmBlend;
     MakeOpaque(t.FOldPicture);
   }
+  // Every pixel of a frame changes, so the frame is mixed straight onto the canvas in the
+  // hand-off: composing it in the work picture and copying that would write each byte twice.
   const TRect all{0, 0, t.FWidth, t.FHeight};
   for (int32_t v = d; v < 255 && !t.ShouldStop(); v += d) {
     t.BeginStep();
+    const TBitmap32* over = nullptr;  // no picture: the frame is black
+    const TBitmap32* under = nullptr;
     if (kind == kCrossfade) {
       t.FNewPicture.MasterAlpha = uint8_t(v);
-      MixFrame(t.FWorkPicture, t.FNewPicture, &t.FOldPicture, uint32_t(v));
+      over = &t.FNewPicture;
+      under = &t.FOldPicture;
     } else if (v < kFadeToBlackMiddle) {
       // The old picture fades out over black...
       t.FOldPicture.MasterAlpha = uint8_t(255 - 2 * v);
-      MixFrame(t.FWorkPicture, t.FOldPicture, nullptr, t.FOldPicture.MasterAlpha);
+      over = &t.FOldPicture;
     } else {
       // ...and the new one fades in over black.
       t.FNewPicture.MasterAlpha = uint8_t(std::min(255, 2 * v - 254));
-      if (t.FNewPicture.MasterAlpha > 0)
-        MixFrame(t.FWorkPicture, t.FNewPicture, nullptr, t.FNewPicture.MasterAlpha);
-      else
-        t.FWorkPicture.Clear(0);
+      if (t.FNewPicture.MasterAlpha > 0) over = &t.FNewPicture;
     }
     t.FSrcRect = all;
     t.FDstRect = all;
-    t.CopyFromWork();
+    t.ComposeOnCanvas([over, under](TBitmap32& canvas, const TRect& rect) {
+      if (over)
+        MixRect(canvas, rect, *over, under, over->MasterAlpha);
+      else
+        canvas.FillRect(rect, 0);
+    });
     t.WaitNextStep();
   }
 }
@@ -181,6 +193,7 @@ void PlayFadeUnfold(TTransThread& t, int32_t kind) {
   const int32_t n = t.FStepCount;
   if (n < 1) return;
   CheckSameSize(t);
+  t.MakeWorkPicture();
   const int32_t w = t.FWidth, h = t.FHeight;
   using TLong = long double;
   const double stepX = Quot(w, n), stepY = Quot(h, n);

@@ -100,6 +100,7 @@ void PlayBoxIn(TTransThread& t, int32_t) {
   const int32_t W = t.FWidth, H = t.FHeight, W2 = W / 2, H2 = H / 2;
   const double ratio = Quot(H, W);
   const int32_t d = BoxStep(W, n);
+  t.MakeWorkPicture();
   // Every frame is the new picture with the box of the old one on it. The boxes shrink, so after
   // the first frame only the ring the box has just left needs the new picture again.
   bool composed = false;

@@ -8,8 +8,9 @@
 namespace saver {
 
 TRegionReveal::TRegionReveal(TTransThread& thread, TRevealShapes shapes)
-    : FThread(thread), FBounds(thread.FWorkPicture.BoundsRect()), FShapes(shapes) {
-  FThread.FWorkPicture.CopyRect(FBounds, FThread.FOldPicture, FBounds);
+    : FThread(thread), FBounds{0, 0, thread.FWidth, thread.FHeight}, FShapes(shapes) {
+  // The old picture is not read again, so its pixels become the work picture instead of a copy.
+  FThread.TakeOldAsWorkPicture();
 }
 
 void TRegionReveal::Reveal(const TRegion& region) {

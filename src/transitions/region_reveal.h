@@ -22,7 +22,7 @@ enum class TRevealShapes {
 
 class TRegionReveal {
  public:
-  // Puts the old picture into the work picture.
+  // Makes the old picture the work picture (the thread's FOldPicture is empty afterwards).
   TRegionReveal(TTransThread& thread, TRevealShapes shapes);
 
   // Copies the new picture into the work picture through `region` (the frame is the same

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -16,7 +17,6 @@ TTransThread::TTransThread(TTransEngine& engine, int32_t effect, ISurface& canva
       FEffect(effect),
       FNewPicture(picture),
       FOldPicture(picture.Width(), picture.Height()),
-      FWorkPicture(picture.Width(), picture.Height()),
       FFrameDelay(frameDelay),
       FStepCount(stepCount),
       FWidth(picture.Width()),
@@ -84,16 +84,39 @@ void TTransThread::RequestStop() {
   FEngine.TransAbort = true;
 }
 
-void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {
+void TTransThread::HandOver(TTransCopyOp op, bool final, const TDrawFn& draw) {
   const TTransCopy copy{FStep, final, op, FSrcRect, FDstRect};
   if (!final) ++FCopies;
   // An empty rectangle draws nothing, so the main thread need not be woken for it.
   if (!FTraced && (copy.Src.IsEmpty() || copy.Dst.IsEmpty())) return;
-  Synchronize([this, &copy, &source] {
+  Synchronize([this, &copy, &draw] {
     if (FObservers.OnCopy) FObservers.OnCopy(copy);
-    FCanvas.Canvas().CopyRect(copy.Dst, source, copy.Src);
+    draw(FCanvas.Canvas(), copy);
     FCanvas.CanvasChanged(copy.Dst);
   });
+}
+
+void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {
+  HandOver(op, final, [&source](TBitmap32& canvas, const TTransCopy& copy) {
+    canvas.CopyRect(copy.Dst, source, copy.Src);
+  });
+}
+
+void TTransThread::ComposeOnCanvas(const TComposeFn& compose) {
+  if (!(FSrcRect == FDstRect)) throw std::logic_error("a composed frame is not stretched");
+  const TRect pictures{0, 0, FWidth, FHeight};
+  HandOver(TTransCopyOp::Work, false, [&compose, &pictures](TBitmap32& canvas, const TTransCopy& copy) {
+    // What an unstretched CopyRect from a picture-sized bitmap writes.
+    const TRect rect = IntersectRect(IntersectRect(copy.Dst, canvas.BoundsRect()), pictures);
+    if (!rect.IsEmpty()) compose(canvas, rect);
+  });
+}
+
+void TTransThread::MakeWorkPicture() { FWorkPicture = TBitmap32(FWidth, FHeight); }
+
+void TTransThread::TakeOldAsWorkPicture() {
+  FWorkPicture = std::move(FOldPicture);
+  FOldPicture = TBitmap32();  // a moved-from bitmap keeps its size
 }
 
 void TTransThread::CopyFromNew() { CopyFrom(FNewPicture, TTransCopyOp::New, false); }

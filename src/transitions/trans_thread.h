@@ -24,6 +24,8 @@ class TTransThread : public TThread {
   int32_t FEffect;
   TBitmap32 FNewPicture;
   TBitmap32 FOldPicture;
+  // Empty until a family that composes frames in it asks for it (MakeWorkPicture,
+  // TakeOldAsWorkPicture): the families that draw straight from the pictures never pay for it.
   TBitmap32 FWorkPicture;
   int32_t FFrameDelay;  // the least time per step, in ms (0 or less: no waiting)
   int32_t FStepCount;   // the number of steps the family plays
@@ -38,6 +40,21 @@ class TTransThread : public TThread {
   void CopyFromNew();
   void CopyFromOld();
   void CopyFromWork();
+
+  // A CopyFromWork whose frame is composed straight onto the canvas in the hand-off instead of
+  // in FWorkPicture first, so that each canvas byte is written once and no frame is copied
+  // twice; the main thread still does all the drawing on the canvas. FSrcRect must equal
+  // FDstRect. `compose(canvas, rect)` runs on the main thread with `rect` the part of FDstRect
+  // that CopyFromWork would have drawn (clipped to the canvas and to the pictures) and must
+  // leave it exactly as that copy would have. Observers see a CopyFromWork.
+  using TComposeFn = std::function<void(TBitmap32& canvas, const TRect& rect)>;
+  void ComposeOnCanvas(const TComposeFn& compose);
+
+  // FWorkPicture sized like the new picture (transparent black), for families that compose in it.
+  void MakeWorkPicture();
+  // FWorkPicture takes over the old picture's pixels (FOldPicture is empty afterwards), for
+  // families that start their frames from the old picture and never read it again.
+  void TakeOldAsWorkPicture();
 
   // The pacing loop. Every pass of a family's loop that reaches its drawing stage begins with
   // BeginStep (it counts the step for tracers and, on the first pass, starts the step clock).
@@ -66,6 +83,10 @@ class TTransThread : public TThread {
 
  private:
   void CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final);
+  // Records the copy and, unless it draws nothing, runs `draw` on the main thread, then shows
+  // the copy's destination.
+  using TDrawFn = std::function<void(TBitmap32& canvas, const TTransCopy& copy)>;
+  void HandOver(TTransCopyOp op, bool final, const TDrawFn& draw);
   void ReportStepDone();
   void Completed();  // main thread
   TTransEngine& FEngine;

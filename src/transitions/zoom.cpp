@@ -201,6 +201,7 @@ void PlayZoom(TTransThread& t, int32_t kind) {
     if (IntersectRect(area.FSource, bounds) != area.FSource && !area.FSource.IsEmpty())
       throw std::logic_error("zoom source outside the picture");
   TNearestScaler scaler;
+  t.MakeWorkPicture();
 
   for (;;) {
     t.BeginStep();

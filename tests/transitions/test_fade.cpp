@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "test_engine_fixture.h"
 #include "trace_harness.h"
 #include "transitions/fade.h"
 
@@ -15,6 +16,7 @@ namespace {
 using testing::RunTrace;
 using testing::TTraceRequest;
 using testing::TTraceRun;
+using FadeOnCanvas = testing::EngineFixture;
 
 // `over` drawn in blend mode with master alpha m onto `under`, by the drawing library itself.
 TBitmap32 Blended(const TBitmap32& under, const TBitmap32& over, uint8_t m) {
@@ -96,6 +98,75 @@ TEST(Fade, FadeToBlackMakesItsPicturesOpaqueFirst) {
   const TBitmap32 black(6, 4);
   EXPECT_EQ(run.Frames[0], Blended(black, from, 65));
   EXPECT_EQ(run.Frames[1], Blended(black, to, 126));
+}
+
+TEST_F(FadeOnCanvas, FramesOnACanvasOfAnotherSizeAreWhatACopyOfTheWholeFrameLeaves) {
+  // The fades mix each frame straight onto the canvas. Where the canvas and the pictures differ
+  // in size the frame must still be what copying a picture-sized frame would leave: the part
+  // they share mixed (with the snapshot, taken at the pictures' size), the rest as it was.
+  struct TCase {
+    int32_t Effect;
+    int32_t Steps;
+    int32_t CanvasW, CanvasH;
+  };
+  // Crossfade, N = 4: one frame at 191. Fade to black, N = 8: V = 95 (the old picture at 65)
+  // and 190 (the new one at 126); N = 6: V = 127 (black) and 254 (the new picture at 254).
+  const TCase cases[] = {{115, 4, kW / 2, kH * 2}, {115, 4, kW * 2, kH / 2}, {116, 8, kW / 2, kH * 2},
+                         {116, 6, kW * 2, kH / 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "effect " << c.Effect << " canvas " << c.CanvasW << " x " << c.CanvasH);
+    surface.SetSize(c.CanvasW, c.CanvasH);
+    const TBitmap32 shown = TestPicture(c.CanvasW, c.CanvasH, 0);
+    surface.Canvas() = shown;
+    std::vector<TBitmap32> frames;
+    engine->Observers.FamilyOverride = nullptr;
+    engine->Observers.OnStepDone = [&](int32_t) { frames.push_back(surface.Canvas()); };
+    Start(c.Effect, c.Steps);
+    RunToEnd();
+    ASSERT_FALSE(stats.Failed);
+    const int32_t d = 765 / c.Steps;
+    ASSERT_EQ(frames.size(), size_t(254 / d));
+    for (size_t k = 0; k < frames.size(); ++k) {
+      const int32_t v = d * int32_t(k + 1);
+      const TBitmap32& frame = frames[k];
+      ASSERT_EQ(frame.Width(), c.CanvasW);
+      ASSERT_EQ(frame.Height(), c.CanvasH);
+      for (int32_t y = 0; y < c.CanvasH; ++y)
+        for (int32_t x = 0; x < c.CanvasW; ++x) {
+          TColor32 expected = shown.Pixel(x, y);
+          if (x < kW && y < kH) {
+            const TColor32 to = newPicture.Pixel(x, y) | 0xFF000000u;
+            const TColor32 from = shown.Pixel(x, y) | 0xFF000000u;
+            if (c.Effect == 115)
+              expected = BlendPixel(to, shown.Pixel(x, y), uint8_t(v));
+            else if (v < 127)
+              expected = BlendPixel(from, 0, uint8_t(255 - 2 * v));
+            else if (v == 127)
+              expected = 0;
+            else
+              expected = BlendPixel(to, 0, uint8_t(2 * v - 254));
+          }
+          ASSERT_EQ(frame.Pixel(x, y), expected) << "frame " << k << " at " << x << ", " << y;
+        }
+    }
+  }
+}
+
+TEST_F(FadeOnCanvas, AComposedFrameIsNeverStretched) {
+  // A frame composed on the canvas replaces a plain copy of the same rectangle; asked for a
+  // stretched one, the transition fails before drawing anything.
+  bool composed = false;
+  engine->Observers.FamilyOverride = [&](TTransThread& t) {
+    t.BeginStep();
+    t.FSrcRect = TRect{0, 0, kW, kH};
+    t.FDstRect = TRect{0, 0, kW / 2, kH};
+    t.ComposeOnCanvas([&](TBitmap32&, const TRect&) { composed = true; });
+  };
+  Start(115, 4);
+  RunToEnd();
+  EXPECT_TRUE(stats.Failed);
+  EXPECT_FALSE(composed);
+  EXPECT_EQ(surface.Canvas(), oldPicture);
 }
 
 // The band's ramp of a TFoldFade of the given kind over a strip `length` deep, at position i.

@@ -147,6 +147,41 @@ TEST(RandomShapes, RectanglesRevealWholeGridCells) {
   EXPECT_EQ(empty, 7);
 }
 
+TEST(RandomShapes, EveryLargeEllipseFrameAddsOneWholeEllipseToThePreviousFrame) {
+  // d = 10 on 40 x 30: each step draws the new picture through the ellipse of one of the
+  // 11 x 11 grid points, (W (x - 1) div d, H (y - 1) div d) to (W (x + 1) div d, H (y + 1) div d),
+  // onto what the steps before left, which begins as the old picture. Every frame is therefore
+  // the previous one with exactly one unused point's ellipse of the new picture on it.
+  constexpr int32_t kW = 40, kH = 30, kD = 10;
+  const TTraceRun run = RunTrace(100, kW, kH, 10);
+  ASSERT_EQ(run.Steps(), 121);
+  std::vector<TRegion> ellipses;
+  for (int32_t y = 0; y <= kD; ++y)
+    for (int32_t x = 0; x <= kD; ++x)
+      ellipses.push_back(TRegion::Ellipse(kW * (x - 1) / kD, kH * (y - 1) / kD, kW * (x + 1) / kD,
+                                          kH * (y + 1) / kD));
+  std::vector<bool> used(ellipses.size(), false);
+  for (size_t k = 0; k < 121; ++k) {
+    SCOPED_TRACE(::testing::Message() << "step " << k + 1);
+    const TBitmap32& before = k == 0 ? run.From : run.Frames[k - 1];
+    const TBitmap32& frame = run.Frames[k];
+    // The drawn frame, were it the ellipse of point e.
+    const auto drawnBy = [&](size_t e) {
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+          if (frame.Pixel(x, y) != (ellipses[e].Contains(x, y) ? run.To : before).Pixel(x, y)) return false;
+      return true;
+    };
+    std::vector<size_t> matches;
+    for (size_t e = 0; e < ellipses.size(); ++e)
+      if (!used[e] && drawnBy(e)) matches.push_back(e);
+    ASSERT_FALSE(matches.empty());
+    // Points whose ellipses add nothing new are alike; any of them may be the one taken.
+    used[matches.front()] = true;
+  }
+  EXPECT_EQ(run.Final, run.To);
+}
+
 TEST(RandomShapes, LargeEllipsesStopAtTheCubeOfTheStepCount) {
   // N = 4: the limit 4^3 = 64 ends the effect before all 121 ellipses are drawn.
   const TTraceRun run = RunTrace(100, 40, 30, 4);
