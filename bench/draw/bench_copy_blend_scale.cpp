@@ -39,7 +39,12 @@ void Memcpy(benchmark::State& state) {
   }
   SetFrameCounters(state, bytes);
 }
-BENCHMARK(Memcpy)->Args({1920, 1080})->Args({3840, 2160})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)
+    ->Args({256, 256})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMicrosecond);
 
 void Copy(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
@@ -91,7 +96,10 @@ BENCHMARK(Scale)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The blend kernel on each instruction set, to see what the run-time choice of AVX2 buys.
+// The blend kernel on each instruction set, to see what the run-time choice of AVX2 buys, and at
+// three sizes, to see what bounds it: at 256 x 256 both frames stay in the processor's cache and
+// the time is the arithmetic's alone; a kernel that takes the same time per pixel at 1920 x 1080
+// is bound by its arithmetic there, not by memory (compare each with Memcpy of the same size).
 void BlendRowOn(benchmark::State& state, saver::TSimdLevel level) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   if (!saver::SimdLevelAvailable(level)) {
@@ -107,7 +115,15 @@ void BlendRowOn(benchmark::State& state, saver::TSimdLevel level) {
   }
   SetFrameCounters(state, size_t(w) * size_t(h) * 4);
 }
-BENCHMARK_CAPTURE(BlendRowOn, Sse2, saver::TSimdLevel::Sse2)->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BlendRowOn, Avx2, saver::TSimdLevel::Avx2)->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlendRowOn, Sse2, saver::TSimdLevel::Sse2)
+    ->Args({256, 256})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlendRowOn, Avx2, saver::TSimdLevel::Avx2)
+    ->Args({256, 256})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -116,6 +116,59 @@ TEST(MixRowTest, MatchesReferenceOnRandomRowsOffsetsAndWeights) {
   }
 }
 
+// Every pair of source and destination channel values, in every channel and the alpha, as the
+// 65536 pixels of one row: source channels v, destination channels w (its alpha w too).
+void EveryChannelPair(std::vector<TColor32>& src, std::vector<TColor32>& dst) {
+  src.resize(65536);
+  dst.resize(65536);
+  for (uint32_t i = 0; i < 65536; ++i) {
+    src[i] = (i & 0xFF) * 0x00010101u;
+    dst[i] = (i >> 8) * 0x01010101u;
+  }
+}
+
+TEST(BlendRowTest, OpaqueSourcesMatchThePixelDefinitionForEveryMasterAndChannelPair) {
+  // Opaque pixels share one weight and take their own arithmetic, which changes with the weight
+  // (below 128 and from 128 up); every master and every channel pair checks it whole.
+  std::vector<TColor32> src, dst;
+  EveryChannelPair(src, dst);
+  for (auto& p : src) p |= 0xFF000000u;
+  for (uint32_t master = 0; master < 256; ++master) {
+    std::vector<TColor32> expect(dst.size());
+    for (size_t i = 0; i < expect.size(); ++i) expect[i] = BlendPixel(src[i], dst[i], uint8_t(master));
+    std::vector<TColor32> out = dst;
+    BlendRow(out.data(), src.data(), out.size(), uint8_t(master));
+    ASSERT_EQ(out, expect) << "master " << master;
+    for (const TSimdLevel level : {TSimdLevel::Plain, TSimdLevel::Sse2, TSimdLevel::Avx2}) {
+      if (!SimdLevelAvailable(level)) continue;
+      out = dst;
+      BlendRowWith(level, out.data(), src.data(), out.size(), uint8_t(master));
+      ASSERT_EQ(out, expect) << "master " << master << " level " << int(level);
+    }
+  }
+}
+
+TEST(MixRowTest, MatchesThePixelDefinitionForEveryWeightAndChannelPair) {
+  std::vector<TColor32> over, under;
+  EveryChannelPair(over, under);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (const bool withUnder : {true, false}) {
+      const TColor32* underRow = withUnder ? under.data() : nullptr;
+      std::vector<TColor32> expect(over.size());
+      for (size_t i = 0; i < expect.size(); ++i)
+        expect[i] = BlendPixel(over[i] | 0xFF000000u, withUnder ? under[i] : 0, uint8_t(a));
+      std::vector<TColor32> out(over.size());
+      MixRow(out.data(), over.data(), underRow, out.size(), a);
+      ASSERT_EQ(out, expect) << "weight " << a << " under " << withUnder;
+      for (const TSimdLevel level : {TSimdLevel::Plain, TSimdLevel::Sse2, TSimdLevel::Avx2}) {
+        if (!SimdLevelAvailable(level)) continue;
+        out.assign(over.size(), 0x5A5A5A5Au);  // nothing of the last result left to pass for this one's
+        MixRowWith(level, out.data(), over.data(), underRow, out.size(), a);
+        ASSERT_EQ(out, expect) << "weight " << a << " under " << withUnder << " level " << int(level);
+      }
+    }
+}
+
 TEST(BlendRowTest, ReferenceIsThePixelDefinition) {
   std::mt19937 rng(8);
   std::vector<TColor32> src(50), dst(50);
