@@ -56,17 +56,12 @@ class TFreeTypeFontEngine final : public TFontEngine {
  public:
   TFreeTypeFontEngine() {
     if (FT_Init_FreeType(&FLibrary) != 0) throw std::runtime_error("FreeType cannot start");
-    FConfig = FcInitLoadConfigAndFonts();
-    if (FConfig == nullptr) {
-      FT_Done_FreeType(FLibrary);
-      throw std::runtime_error("fontconfig cannot load its configuration");
-    }
   }
 
   ~TFreeTypeFontEngine() override {
     // Closing the library closes every face it opened.
     FT_Done_FreeType(FLibrary);
-    FcConfigDestroy(FConfig);
+    if (FConfig) FcConfigDestroy(FConfig);
   }
 
   TFreeTypeFontEngine(const TFreeTypeFontEngine&) = delete;
@@ -143,6 +138,13 @@ class TFreeTypeFontEngine final : public TFontEngine {
   // fails (a machine without fonts).
   TResolvedFace Match(const std::string& familyUtf8, bool bold, bool italic) {
     TResolvedFace result;
+    // fontconfig reads its configuration and font lists when a text is first drawn or measured,
+    // not at start-up: most shows draw no text before their first picture, or none at all.
+    if (FConfig == nullptr && !FConfigFailed) {
+      FConfig = FcInitLoadConfigAndFonts();
+      FConfigFailed = FConfig == nullptr;
+    }
+    if (FConfig == nullptr) return result;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return result;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
@@ -331,7 +333,8 @@ class TFreeTypeFontEngine final : public TFontEngine {
   }
 
   FT_Library FLibrary = nullptr;
-  FcConfig* FConfig = nullptr;
+  FcConfig* FConfig = nullptr;  // loaded by the first Match
+  bool FConfigFailed = false;
   std::map<std::tuple<std::string, bool, bool>, TResolvedFace> FFaces;
   std::map<std::pair<std::string, int>, FT_Face> FFiles;
   std::map<FT_Face, int32_t> FSizes;

@@ -21,8 +21,9 @@ namespace saver {
 
 inline constexpr char kFallbackFamily[] = "DejaVu Sans";
 
-// Throws std::runtime_error when FreeType or fontconfig cannot be set up. Drawing or measuring
-// throws std::runtime_error when no face at all can be opened (a machine without fonts).
+// Throws std::runtime_error when FreeType cannot be set up. fontconfig is read when a text is
+// first drawn or measured; drawing or measuring throws std::runtime_error when no face at all can
+// be opened (a machine without fonts, or fontconfig without its configuration).
 std::unique_ptr<TFontEngine> CreateFreeTypeFontEngine();
 
 }  // namespace saver

@@ -4,7 +4,7 @@
 // GTK's windows then live inside the saver's message loop, timers and hand-offs included.
 #include <vector>
 
-#include <glib.h>
+#include "backends/gtk/gtk_api.h"
 
 #include "backends/linux/sdl_events.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <gtk/gtk.h>
+#include "backends/gtk/gtk_api.h"
 
 #include "backends/gtk/glib_poll.h"
 #include "platform/window.h"

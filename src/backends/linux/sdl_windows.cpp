@@ -108,8 +108,14 @@ void TSdlWindow::SetTitle(const std::string& utf8) {
 
 void TSdlWindow::Move(const TRect& bounds) {
   if (!FWindow || FForeign) return;
-  SDL_SetWindowPosition(FWindow, bounds.Left, bounds.Top);
-  SDL_SetWindowSize(FWindow, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+  // Setting a size waits up to 100 ms for the window manager to answer; a window already at its
+  // place and size (as made at start-up) is left alone.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(FWindow, &x, &y);
+  SDL_GetWindowSize(FWindow, &w, &h);
+  const int width = std::max(1, bounds.Width()), height = std::max(1, bounds.Height());
+  if (x != bounds.Left || y != bounds.Top) SDL_SetWindowPosition(FWindow, bounds.Left, bounds.Top);
+  if (w != width || h != height) SDL_SetWindowSize(FWindow, width, height);
 }
 
 void TSdlWindow::Show() {

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "backends/mpv/mpv_api.h"
+
 namespace saver {
 
 namespace {

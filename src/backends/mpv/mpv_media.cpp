@@ -7,11 +7,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-#include <mpv/stream_cb.h>
 
 #include "backends/mpv/midi_stream.h"
+#include "backends/mpv/mpv_api.h"
 #include "draw/bitmap32.h"
 
 namespace saver {
