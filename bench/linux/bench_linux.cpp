@@ -10,8 +10,15 @@
 //                     cent of each other (on a busy machine compare the medians of
 //                     --benchmark_repetitions=5); read_MiB, what the player had read by then, shows
 //                     it directly. The player must be built (target `saver`).
+// FirstPhotoAgainstViewer
+//                     time from start to the first picture on the screen for a 1920 x 1080 JPEG
+//                     photo, the player (`saver /s`, the photo its first item) against a picture
+//                     viewer from the distribution (feh, full screen) on the same file, one after
+//                     the other in each iteration: the time is the player's, viewer_ms the
+//                     viewer's and ratio the player's over the viewer's (goal: at most 0.8).
 // Without a display every benchmark stops with a message.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +26,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +126,7 @@ void BuildPackage(const TPackages& packages, int64_t fillerBytes, const fs::path
     }
   }
   fs::resize_file(filler, uint64_t(fillerBytes));
-  const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", [0]]
+  const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", []]
 [fixed]
 Seconds = 600
 DisplayOrder = 0
@@ -146,7 +155,7 @@ packed = false
 TPackages& Packages() {
   static TPackages packages = [] {
     TPackages p;
-    p.Player = OwnFolder().parent_path() / "src" / "app" / "saver";
+    p.Player = OwnFolder().parent_path() / "bin" / "saver";
     if (!fs::exists(p.Player)) {
       p.Error = "no player at " + p.Player.string() + ": build the target saver first";
       return p;
@@ -175,7 +184,7 @@ int64_t BytesRead(pid_t pid) {
   return -1;
 }
 
-pid_t StartPlayer(const fs::path& saver, const fs::path& home) {
+pid_t StartProgram(std::vector<std::string> args, const fs::path& home) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -189,11 +198,36 @@ pid_t StartPlayer(const fs::path& saver, const fs::path& home) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = saver.string(), mode = "/s";
-  char* argv[] = {program.data(), mode.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   return pid;
+}
+
+pid_t StartPlayer(const fs::path& saver, const fs::path& home) { return StartProgram({saver.string(), "/s"}, home); }
+
+// Starts a program, waits until `shown` holds for the screen and ends the program: the seconds
+// from the start to that moment, or a negative number when it did not come within 30 s.
+template <class TShown>
+double TimeToScreen(std::vector<std::string> args, const fs::path& home, TShown shown, int64_t* bytesRead = nullptr) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = StartProgram(std::move(args), home);
+  if (pid < 0) return -1;
+  bool seen = false;
+  while (Clock::now() - start < std::chrono::seconds(30)) {
+    if (shown()) {
+      seen = true;
+      break;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (bytesRead) *bytesRead = std::max(*bytesRead, BytesRead(pid));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return seen ? seconds : -1;
 }
 
 void FirstPicture(benchmark::State& state) {
@@ -254,6 +288,117 @@ void FirstPicture(benchmark::State& state) {
   fs::remove(saver, ignored);
 }
 BENCHMARK(FirstPicture)->ArgName("MiB")->Arg(1)->Arg(1024)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A photo-like 1920 x 1080 picture (soft colour waves and grain, so that it codes to about the
+// size of a real photo) with a red square in the middle, written as a JPEG of quality 90.
+void WritePhoto(const fs::path& path) {
+  std::vector<uint8_t> rgb(size_t(kFrameW) * kFrameH * 3);
+  std::mt19937 random(11);
+  for (int32_t y = 0; y < kFrameH; ++y) {
+    for (int32_t x = 0; x < kFrameW; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * kFrameW + size_t(x)) * 3];
+      const bool centre = std::abs(x - kFrameW / 2) < 100 && std::abs(y - kFrameH / 2) < 100;
+      for (int c = 0; c < 3; ++c) {
+        const double wave = 90 + 60 * std::sin(x / (31.0 + 7 * c) + y / (47.0 - 5 * c)) + int(random() % 40);
+        p[c] = centre ? (c == 0 ? 255 : 0) : uint8_t(std::clamp(wave, 0.0, 200.0));
+      }
+    }
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = kFrameW;
+  info.image_height = kFrameH;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = &rgb[size_t(info.next_scanline) * kFrameW * 3];
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+}
+
+void FirstPhotoAgainstViewer(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TPackages& packages = Packages();
+  if (!packages.Error.empty()) {
+    state.SkipWithError(packages.Error.c_str());
+    return;
+  }
+  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
+  if (!probe) {
+    state.SkipWithError("cannot open the display");
+    return;
+  }
+  if (probe->Width() != kFrameW || probe->Height() != kFrameH) {
+    state.SkipWithError("the screen must be 1920 x 1080");
+    return;
+  }
+  const fs::path photo = packages.Folder / "photo.jpg", saver = packages.Folder / "photo.scr";
+  try {
+    WritePhoto(photo);
+    const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", []]
+[fixed]
+Seconds = 600
+DisplayOrder = 0
+StartWithFirst = 1
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+ExitMouseMove = 0
+ExitMouseButton = 0
+ExitKeyboard = 0
+
+[[pictures]]
+file = "photo.jpg"
+SizeMode = 1
+)";
+    BuildSaver(ParseManifest(manifest, packages.Folder), packages.Player, saver);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  fs::create_directories(packages.Folder / "config");
+  const int32_t x = kFrameW / 2, y = kFrameH / 2;
+  // Red after decoding, whatever the rounding of either program.
+  const auto red = [&] {
+    const uint32_t p = probe->Pixel(x, y);
+    return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+  };
+  const auto cleared = [&] {
+    while (red()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  double player = 0, viewer = 0;
+  for (auto _ : state) {
+    cleared();
+    const double v = TimeToScreen({"feh", "--fullscreen", "--auto-zoom", "--hide-pointer", photo.string()},
+                                  packages.Folder, red);
+    cleared();
+    const double p = TimeToScreen({saver.string(), "/s"}, packages.Folder, red);
+    if (v < 0 || p < 0) {
+      state.SkipWithError(v < 0 ? "feh did not show the photo within 30 s (is feh installed?)"
+                                : "the player did not show the photo within 30 s");
+      break;
+    }
+    viewer += v;
+    player += p;
+    state.SetIterationTime(p);
+  }
+  if (viewer > 0) {
+    state.counters["viewer_ms"] = benchmark::Counter(viewer * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = player / viewer;
+  }
+}
+BENCHMARK(FirstPhotoAgainstViewer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace saver::bench

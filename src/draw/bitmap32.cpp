@@ -14,7 +14,12 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) width = height = 0;
   FWidth = width;
   FHeight = height;
-  FBits.assign(size_t(width) * size_t(height), 0);
+  const size_t count = size_t(width) * size_t(height);
+  if (count == FBits.size()) {
+    if (count) std::memset(FBits.data(), 0, count * sizeof(TColor32));
+  } else {
+    FBits = TPixelBlock<TColor32>(count);
+  }
 }
 
 TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {

@@ -2,9 +2,10 @@
 // TBitmap32: the one picture type of the system. Every decoded picture, mask, logo, frame and
 // transition surface is one. 32-bit pixels (B, G, R, A bytes), rows top to bottom, no padding.
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <vector>
 
+#include "draw/pixel_memory.h"
 #include "draw/types.h"
 
 namespace saver {
@@ -60,13 +61,14 @@ class TBitmap32 {
   void CopyRect(const TRect& dstRect, const TBitmap32& src, const TRect& srcRect);
 
   friend bool operator==(const TBitmap32& a, const TBitmap32& b) {
-    return a.FWidth == b.FWidth && a.FHeight == b.FHeight && a.FBits == b.FBits;
+    return a.FWidth == b.FWidth && a.FHeight == b.FHeight &&
+           (a.FBits.size() == 0 || std::memcmp(a.FBits.data(), b.FBits.data(), a.FBits.size() * sizeof(TColor32)) == 0);
   }
 
  private:
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::vector<TColor32> FBits;
+  TPixelBlock<TColor32> FBits;
 };
 
 }  // namespace saver

@@ -227,9 +227,13 @@ void GradientFill(TBitmap32& canvas, uint8_t style, TColor c0, const TRect& rect
                   TGradientPainting painting) {
   const int32_t w = rect.Right, h = rect.Bottom;
   if (w <= 0 || h <= 0) return;
-  // Painted off the canvas and copied in one go, so a canvas on screen never shows a partial
-  // gradient. A new work surface is black, and stays so wherever no shape reaches.
-  TBitmap32 work(w, h);
+  // The gradient starts black, and stays so wherever no shape reaches. A canvas of exactly the
+  // gradient's size is painted in place; any other gets it painted off the canvas and copied to
+  // its top-left corner.
+  const bool inPlace = canvas.Width() == w && canvas.Height() == h;
+  TBitmap32 offCanvas;
+  if (!inPlace) offCanvas.SetSize(w, h);
+  TBitmap32& work = inPlace ? canvas : offCanvas;
   work.Clear(kBlack32);
   const TColorSteps colours(c0, c1);
   switch (style) {
@@ -243,6 +247,7 @@ void GradientFill(TBitmap32& canvas, uint8_t style, TColor c0, const TRect& rect
     case kGradientDiagonal: PaintSteps(work, TDiagonal(colours, w, h), painting); break;
     default: break;
   }
+  if (inPlace) return;
   work.DrawMode = TDrawMode::dmOpaque;
   canvas.Draw(0, 0, work);
 }

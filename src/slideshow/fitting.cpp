@@ -117,6 +117,14 @@ TRect TargetRect(int32_t mode, int32_t W, int32_t H, int32_t w, int32_t h, TRand
 void ComposePicture(TBitmap32& picture, TBitmap32& frame, const TRect& rect, bool makeOpaque,
                     const TBitmap32* mask) {
   if (makeOpaque) picture.ResetAlpha(255);
+  if (makeOpaque && !mask) {
+    // An opaque picture covers every pixel of its rectangle: drawn straight into the frame it
+    // gives what the layer below would, without a frame-sized layer and a second pass.
+    picture.DrawMode = TDrawMode::dmOpaque;
+    frame.DrawScaled(rect, picture.BoundsRect(), picture);
+    picture.DrawMode = TDrawMode::dmBlend;
+    return;
+  }
   try {
     TBitmap32 layer(frame.Width(), frame.Height());
     layer.Clear(0);

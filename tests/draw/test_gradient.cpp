@@ -221,6 +221,21 @@ TEST(GradientFill, PaintsOnlyFromTheOriginToRightBottom) {
   EXPECT_EQ(small.Pixel(0, 0), Color32(0, 0, 0));
 }
 
+TEST(GradientFill, PaintedInPlaceOrOffTheCanvasTheSame) {
+  // A canvas of the gradient's size is painted in place, a larger one gets a copy: same pixels.
+  for (uint8_t style : {kGradientLeftToRight, kGradientTopToBottom, kGradientEllipses, kGradientRectangles,
+                        kGradientMirrorTopBottom, kGradientMirrorLeftRight, kGradientTriangleFans, kGradientDiagonal}) {
+    const TBitmap32 exact = Paint(style, 97, 61, Rgb(200, 30, 90), Rgb(10, 220, 40));
+    TBitmap32 larger(120, 70);
+    larger.Clear(Color32(1, 2, 3));
+    GradientFill(larger, style, Rgb(200, 30, 90), TRect{0, 0, 97, 61}, Rgb(10, 220, 40));
+    for (int32_t y = 0; y < 70; ++y)
+      for (int32_t x = 0; x < 120; ++x)
+        ASSERT_EQ(larger.Pixel(x, y), x < 97 && y < 61 ? exact.Pixel(x, y) : Color32(1, 2, 3))
+            << int(style) << ": " << x << "," << y;
+  }
+}
+
 TEST(GradientFill, ColourValuesKeepOnlyTheirLowThreeBytes) {
   // A system colour code (button face) is not resolved: its low byte is red 15.
   ExpectPoints(Paint(kGradientTopToBottom, 2, 2, TColor(0x8000000F), TColor(0x8000000F)),

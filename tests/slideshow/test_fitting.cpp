@@ -80,6 +80,33 @@ TEST(TargetRectTest, RandomPositionsStayInTheirRanges) {
   }
 }
 
+TEST(ComposePictureTest, AnOpaquePictureGivesWhatItsLayerOverTheFrameGives) {
+  // The picture drawn into a transparent frame-sized layer, and the layer blended over the frame:
+  // the way a masked or translucent picture is composed, and the reference for opaque ones.
+  const auto layered = [](TBitmap32 picture, TBitmap32 frame, const TRect& rect) {
+    picture.ResetAlpha(255);
+    picture.DrawMode = TDrawMode::dmBlend;
+    TBitmap32 layer(frame.Width(), frame.Height());
+    layer.DrawScaled(rect, picture.BoundsRect(), picture);
+    layer.DrawMode = TDrawMode::dmBlend;
+    frame.Draw(0, 0, layer);
+    return frame;
+  };
+  TBitmap32 picture(37, 23);
+  uint32_t seed = 12345;
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) picture.SetPixel(x, y, seed = seed * 1664525u + 1013904223u);
+  TBitmap32 frame(64, 48);
+  for (int32_t y = 0; y < frame.Height(); ++y)
+    for (int32_t x = 0; x < frame.Width(); ++x) frame.SetPixel(x, y, Color32(uint8_t(x * 4), uint8_t(y * 5), 77));
+  const TRect rects[] = {{0, 0, 64, 48}, {5, 3, 42, 26}, {10, 7, 20, 12}, {-9, -4, 50, 60}, {40, 30, 90, 80}};
+  for (const TRect& rect : rects) {
+    TBitmap32 direct = frame, copy = picture;
+    ComposePicture(copy, direct, rect, true, nullptr);
+    EXPECT_TRUE(direct == layered(picture, frame, rect)) << rect.Left << "," << rect.Top << "," << rect.Right;
+  }
+}
+
 TEST(ComposePictureTest, MaskGivesOpacityAndTheBackgroundStaysOutside) {
   TBitmap32 frame(8, 4);
   frame.Clear(Color32(0, 0, 255));

@@ -2,10 +2,12 @@
 #include "backends/linux/sdl_windows.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "text/windows1252.h"
 
@@ -218,9 +220,21 @@ void TSdlMainWindow::ShapeFullScreen(bool maximize, bool borderless, bool onTop)
   if (borderless) flags |= SDL_WINDOW_BORDERLESS;
   // A maximised borderless window covers the task bar on Windows; a window manager
   // keeps its panels above anything but a full-screen window.
-  if (maximize && borderless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The window asks for that state itself, before it is mapped, as window managers expect: SDL's
+  // own full-screen mode instead waits up to 100 ms at every show for a window manager's answer,
+  // all of it before the first picture. A borderless window at the screen's rectangle is full
+  // screen without any window manager.
+  const bool fullScreen = maximize && borderless;
   if (onTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  FWindow.CreateOwn(FCaption, FBounds, flags);
+  if (!FWindow.CreateOwn(FCaption, FBounds, flags) || !fullScreen) return;
+  SDL_SysWMinfo info;
+  if (!X11Info(FWindow.Handle(), info)) return;
+  Display* display = info.info.x11.display;
+  std::vector<Atom> state = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
+  if (onTop) state.push_back(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(state.data()), int(state.size()));
+  XFlush(display);
 }
 
 bool TSdlMainWindow::ShapePreview(uint64_t parentHandle, int32_t width, int32_t height) {

@@ -16,6 +16,7 @@
 #include "app/program_info.h"
 #include "app/screen_saver.h"
 #include "backends/headless/headless_platform.h"
+#include "backends/posix/large_page_memory.h"
 #include "backends/posix/posix_password.h"
 #include "backends/posix/posix_shell.h"
 #include "backends/posix/settings_file_store.h"
@@ -106,6 +107,9 @@ const TBackEnd kBackEnds[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any bitmap exists: full-screen bitmaps on huge pages.
+  static saver::TLargePageMemory pixelMemory;
+  saver::SetPixelMemory(&pixelMemory);
   TStartInfo start;
   start.ProgramPath = OwnProgramFile(argv[0]);
   start.InvokedName = argc > 0 ? argv[0] : "";
