@@ -1,5 +1,5 @@
 // The package at the end of a program file, read as the player reads it at start-up (the tail,
-// the texts, the four directories) and every item then copied out to a work file as the show
+// the texts, the four directories, through the reader's one sequence) and every item then copied out to a work file as the show
 // does. Bad bytes must end in TPackageError, or in an item that fails to copy, never anything else.
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WriteInput(data, size, "saver");
   TPackage package;
   try {
-    TPackageReader reader(path);
-    if (!reader.HasMagic()) return 0;
-    package.FilePath = reader.Path();
-    package.FileSize = reader.FileSize();
-    package.Fixed = reader.ReadTail();
-    package.Start = reader.PackageStart();
-    package.Strings = reader.ReadStrings();
-    package.Pictures = reader.ReadPictureEntries();
-    package.Masks = reader.ReadMaskEntries();
-    package.EnterSounds = reader.ReadSoundEntries();
-    package.Music = reader.ReadMusicEntries();
+    package = ReadPackage(path);
   } catch (const TPackageError&) {
     return 0;
   }

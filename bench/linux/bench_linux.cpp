@@ -110,6 +110,24 @@ fs::path OwnFolder() {
   return fs::read_symlink("/proc/self/exe", error).parent_path();
 }
 
+// A saver's manifest: a green background, no transitions, no exit but a signal, the first item
+// shown first for ten minutes; `pictures` lists the items.
+std::string Manifest(const std::string& pictures) {
+  return R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", []]
+[fixed]
+Seconds = 600
+DisplayOrder = 0
+StartWithFirst = 1
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+ExitMouseMove = 0
+ExitMouseButton = 0
+ExitKeyboard = 0
+
+)" + pictures;
+}
+
 // A red first picture stretched over the screen, then a stored filler item that makes up the
 // package's size and is never shown in the measured time.
 void BuildPackage(const TPackages& packages, int64_t fillerBytes, const fs::path& out) {
@@ -126,27 +144,14 @@ void BuildPackage(const TPackages& packages, int64_t fillerBytes, const fs::path
     }
   }
   fs::resize_file(filler, uint64_t(fillerBytes));
-  const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", []]
-[fixed]
-Seconds = 600
-DisplayOrder = 0
-StartWithFirst = 1
-GradientStyle = 1
-BackColor1 = 0x00FF00
-BackColor2 = 0x00FF00
-ExitMouseMove = 0
-ExitMouseButton = 0
-ExitKeyboard = 0
-
-[[pictures]]
+  BuildSaver(ParseManifest(Manifest(R"([[pictures]]
 file = "first.png"
 SizeMode = 1
 
 [[pictures]]
 file = ")" + filler.filename().string() + R"("
 packed = false
-)";
-  BuildSaver(ParseManifest(manifest, packages.Folder), packages.Player, out);
+)"), packages.Folder), packages.Player, out);
   fs::remove(filler);
   // A gigabyte just written is still being flushed to disk: let that finish before measuring.
   sync();
@@ -346,23 +351,10 @@ void FirstPhotoAgainstViewer(benchmark::State& state) {
   const fs::path photo = packages.Folder / "photo.jpg", saver = packages.Folder / "photo.scr";
   try {
     WritePhoto(photo);
-    const std::string manifest = R"(strings = ["Bench", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", []]
-[fixed]
-Seconds = 600
-DisplayOrder = 0
-StartWithFirst = 1
-GradientStyle = 1
-BackColor1 = 0x00FF00
-BackColor2 = 0x00FF00
-ExitMouseMove = 0
-ExitMouseButton = 0
-ExitKeyboard = 0
-
-[[pictures]]
+    BuildSaver(ParseManifest(Manifest(R"([[pictures]]
 file = "photo.jpg"
 SizeMode = 1
-)";
-    BuildSaver(ParseManifest(manifest, packages.Folder), packages.Player, saver);
+)"), packages.Folder), packages.Player, saver);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
