@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -44,41 +45,57 @@ std::atomic<int64_t> gLiveBytes{0};
 std::atomic<int64_t> gPeakBytes{0};
 constexpr size_t kHeader = 16;  // keeps the alignment of plain new
 
-void* CountedAlloc(size_t size) {
-  void* block = std::malloc(size + kHeader);
+// Before every block handed out: where the allocation starts and what was asked for. Bitmap
+// pixels ask for over-aligned memory, so the aligned forms are counted too.
+struct THead {
+  void* Block;
+  size_t Size;
+};
+static_assert(sizeof(THead) <= kHeader);
+
+void* CountedAlloc(size_t size, size_t align = kHeader) {
+  align = std::max(align, kHeader);
+  // malloc's blocks are 16-byte aligned, so rounding up past the header moves at most `align`.
+  char* block = static_cast<char*>(std::malloc(size + align));
   if (!block) throw std::bad_alloc();
-  *static_cast<size_t*>(block) = size;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  char* p = block + (((start + kHeader + align - 1) & ~uintptr_t(align - 1)) - start);
+  *reinterpret_cast<THead*>(p - sizeof(THead)) = THead{block, size};
   const int64_t live = gLiveBytes.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
   int64_t peak = gPeakBytes.load(std::memory_order_relaxed);
   while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
   }
-  return static_cast<char*>(block) + kHeader;
+  return p;
+}
+
+void* CountedAllocNoThrow(size_t size, size_t align = kHeader) noexcept {
+  try {
+    return CountedAlloc(size, align);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void CountedFree(void* p) noexcept {
   if (!p) return;
-  void* block = static_cast<char*>(p) - kHeader;
-  gLiveBytes.fetch_sub(int64_t(*static_cast<size_t*>(block)), std::memory_order_relaxed);
-  std::free(block);
+  const THead head = *reinterpret_cast<const THead*>(static_cast<char*>(p) - sizeof(THead));
+  gLiveBytes.fetch_sub(int64_t(head.Size), std::memory_order_relaxed);
+  std::free(head.Block);
 }
 
 }  // namespace
 
 void* operator new(size_t size) { return CountedAlloc(size); }
 void* operator new[](size_t size) { return CountedAlloc(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocNoThrow(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocNoThrow(size); }
+void* operator new(size_t size, std::align_val_t align) { return CountedAlloc(size, size_t(align)); }
+void* operator new[](size_t size, std::align_val_t align) { return CountedAlloc(size, size_t(align)); }
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return CountedAllocNoThrow(size, size_t(align));
 }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return CountedAllocNoThrow(size, size_t(align));
 }
 void operator delete(void* p) noexcept { CountedFree(p); }
 void operator delete[](void* p) noexcept { CountedFree(p); }
@@ -86,6 +103,12 @@ void operator delete(void* p, size_t) noexcept { CountedFree(p); }
 void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
 
 namespace {
 
