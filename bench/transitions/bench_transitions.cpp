@@ -55,8 +55,8 @@ static_assert(sizeof(THead) <= kHeader);
 
 void* CountedAlloc(size_t size, size_t align = kHeader) {
   align = std::max(align, kHeader);
-  // malloc's blocks are 16-byte aligned, so rounding up past the header moves at most `align`.
-  char* block = static_cast<char*>(std::malloc(size + align));
+  // Room for the header and for rounding up to `align` from wherever malloc's block starts.
+  char* block = static_cast<char*>(std::malloc(size + kHeader + align));
   if (!block) throw std::bad_alloc();
   const uintptr_t start = reinterpret_cast<uintptr_t>(block);
   char* p = block + (((start + kHeader + align - 1) & ~uintptr_t(align - 1)) - start);
