@@ -114,7 +114,13 @@ void CheckDeclaredSize(const std::string& path, TFormat format) {
     case TFormat::Unknown:
       return;
   }
-  CheckPictureBudget(HeaderSize(path, format), PictureFileBytes(path), pixelsPerByte, path);
+  TPictureSize declared;
+  try {
+    declared = HeaderSize(path, format);
+  } catch (const TPictureError&) {
+    return;  // no header to go by: the reader itself says what is wrong with the file
+  }
+  CheckPictureBudget(declared, PictureFileBytes(path), pixelsPerByte, path);
 }
 
 }  // namespace

@@ -403,16 +403,24 @@ TEST_F(WicReaders, GifLoopsUnderEitherNameAmongOtherApplicationExtensions) {
 }
 
 TEST_F(WicReaders, SizesAboveTheCapAreRefusedBeforeDecoding) {
-  // 60000 x 60000 pixels is above kMaxPicturePixels; 16000 x 16000 is below it.
+  // 60000 x 60000 pixels is above what even a reduced JPEG may declare.
   const TBytes jpeg = Read(Encode("s.jpg", Quadrants(16, 16), GUID_ContainerFormatJpeg));
-  ASSERT_GT(uint64_t(60000) * 60000, kMaxPicturePixels);
+  ASSERT_GT(uint64_t(60000) * 60000, kMaxJpegPixels);
   const std::string huge = Write("huge.jpg", WithJpegSize(jpeg, 60000, 60000));
   EXPECT_EQ(ReadJpegSize(huge).Width, 60000);
+  try {
+    TPictureSize full;
+    LoadJpeg(huge, 1920, 1080, full);
+    ADD_FAILURE() << "a picture above the cap was decoded";
+  } catch (const TPictureError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+  // Through the dispatcher its few bytes are refused first, as too short for that size.
   try {
     LoadPicture(huge);
     ADD_FAILURE() << "a picture above the cap was decoded";
   } catch (const TPictureError& e) {
-    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("too short"), std::string::npos) << e.what();
   }
 }
 
