@@ -55,6 +55,10 @@ std::vector<uint8_t> ReadPictureHead(const std::string& path, size_t count);
 // The file's size in bytes; TPictureError when it cannot be read.
 uint64_t PictureFileBytes(const std::string& path);
 
+// Walks a PNG's chunks (signature first) up to its end chunk: TPictureError, saying "truncated",
+// when a chunk's length reaches past the bytes at hand, before a decoder allocates for it.
+void CheckPngChunks(std::span<const uint8_t> png, const std::string& what);
+
 // Sizes from the headers alone, without decoding or allocating for the pixels. Each throws
 // TPictureError when there is no header to read.
 TPictureSize ReadBmpSize(const std::string& path);

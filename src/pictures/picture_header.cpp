@@ -57,6 +57,20 @@ TPictureSize ReadPngSize(const std::string& path) {
   return TPictureSize{int32_t(width), int32_t(height)};
 }
 
+void CheckPngChunks(std::span<const uint8_t> png, const std::string& what) {
+  if (png.size() < 8 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), png.begin())) return;
+  size_t at = 8;
+  // Each chunk: its data length, its type, the data and a checksum.
+  while (png.size() - at >= 8) {
+    const uint64_t length = U32BE(&png[at]);
+    if (length + 12 > png.size() - at)
+      throw TPictureError("PNG data truncated: a chunk of " + std::to_string(length) +
+                          " bytes reaches past the end: " + what);
+    if (std::memcmp(&png[at + 4], "IEND", 4) == 0) return;
+    at += size_t(length) + 12;
+  }
+}
+
 TPictureSize ReadGifSize(const std::string& path) {
   // The signature and version, then the logical screen's width and height.
   const std::vector<uint8_t> head = ReadPictureHead(path, 10);

@@ -114,6 +114,8 @@ void CheckDeclaredSize(const std::string& path, TFormat format) {
     case TFormat::Unknown:
       return;
   }
+  // A decoder allocates a chunk's whole length for some chunks before it reads them.
+  if (format == TFormat::Png) CheckPngChunks(ReadPictureFile(path), path);
   TPictureSize declared;
   try {
     declared = HeaderSize(path, format);

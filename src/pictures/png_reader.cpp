@@ -26,6 +26,7 @@ TBitmap32 LoadPngPicture(const std::string& path) {
 }
 
 TBitmap32 DecodePng(std::span<const uint8_t> data) {
+  CheckPngChunks(data, "PNG image");
   TPngImage png;
   if (!png_image_begin_read_from_memory(&png.Image, data.data(), data.size()))
     throw TPictureError(std::string("not a readable PNG image: ") + png.Image.message);

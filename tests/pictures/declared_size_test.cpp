@@ -174,6 +174,26 @@ TEST_F(DeclaredSizeTest, LargeSingleColourPicturesStillDecode) {
   }
 }
 
+TEST_F(DeclaredSizeTest, APngChunkLongerThanTheFileIsRefusedBeforeItIsRead) {
+  // A text chunk after the header whose length claims 400 MB: a decoder would allocate for it.
+  TBytes png = SmallPng();
+  TBytes chunk = {0x18, 0x00, 0x25, 0x74, 't', 'E', 'X', 't', 'a', 'b'};
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  for (const auto& [name, bytes] : {std::pair{std::string("long.png"), png},
+                                     std::pair{std::string("long.ico"), IcoFile({{png, 8, 8, 32}})}}) {
+    try {
+      LoadPicture(Write(name, bytes));
+      ADD_FAILURE() << name << " decoded";
+    } catch (const TPictureError& e) {
+      EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+    }
+  }
+  // Whole chunks up to the end chunk pass, whatever follows it.
+  TBytes good = SmallPng();
+  good.push_back(0xFF);
+  EXPECT_NO_THROW(CheckPngChunks(good, "good"));
+}
+
 TEST_F(DeclaredSizeTest, TheBudgetCountsBytesAgainstPixels) {
   struct TCase {
     TPictureSize Size;

@@ -69,6 +69,7 @@ TBitmap32 LoadPngPicture(const std::string& path) {
 }
 
 TBitmap32 DecodePng(std::span<const uint8_t> data) {
+  CheckPngChunks(data, "PNG image");
   CheckPngHeader(data, "PNG image");
   if (data.size() >= 24)
     CheckPictureBudget(TPictureSize{int32_t(U32BE(&data[16])), int32_t(U32BE(&data[20]))}, data.size(),
