@@ -272,12 +272,12 @@ void FitPanelLabels(std::vector<TPanelRect>& rects, const std::function<int32_t(
     }
     const int32_t shift = width - label.Width;
     label.Width = width;
-    // The rows after it on its line keep their distance from its right edge; a track bar keeps its
-    // right end and gives way.
+    // The rows after it on its line keep their distance from its right edge; a label or a track
+    // bar keeps its right end and gives way.
     for (size_t j = i + 1; j < rects.size() && PanelParentOf(j) == PanelParentOf(i) && SameLine(rects[j], label);
          ++j) {
       rects[j].X += shift;
-      if (kControls[j].Kind == TrackBar) {
+      if (kControls[j].Kind == TrackBar || kControls[j].Kind == Label) {
         rects[j].Width = std::max(0, rects[j].Width - shift);
         break;
       }

@@ -57,7 +57,7 @@ enum class TPanelRule : uint8_t {
 enum TPanelPlacement : uint8_t {
   kPlaceDesigned = 0,
   // A label as wide as its text: the controls after it on its line move with its right edge, up to
-  // a track bar, which keeps its right end and gives way.
+  // a label or a track bar, which keeps its right end and gives way.
   kPlaceFitText = 1,
   // The text keeps to the right edge; fitted, the label grows to the left, and a track bar before
   // it on its line gives way.

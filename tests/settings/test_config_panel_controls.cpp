@@ -194,12 +194,14 @@ TEST(PanelControls, LabelsFitTheirTextAndTheControlsOnTheirLineMakeRoom) {
   const std::map<size_t, int32_t> widths{{Row("Label12"), 150}, {Row("Label16"), 30}, {Row("Label26"), 70}};
   FitPanelLabels(rects, [&](size_t row) { return widths.at(row); });
 
-  // "Display each image for" grew by 34: the field and "seconds" keep their distance.
+  // "Display each image for" grew by 34: the field and "seconds" keep their distance, and
+  // "seconds" still ends inside its group.
   const int32_t grown = 150 - designed[Row("Label12")].Width;
   EXPECT_EQ(rects[Row("Label12")], (TPanelRect{20, 27, 150, 13}));
   EXPECT_EQ(rects[Row("edSeconds")].X, designed[Row("edSeconds")].X + grown);
   EXPECT_EQ(rects[Row("edSeconds")].Width, designed[Row("edSeconds")].Width);
   EXPECT_EQ(rects[Row("Label13")].X, designed[Row("Label13")].X + grown);
+  EXPECT_EQ(rects[Row("Label13")].Right(), designed[Row("Label13")].Right());
   // "Smooth" narrower: the bar starts earlier and keeps its right end; "Fast" wider, to the left:
   // the bar ends earlier.
   const TPanelRect bar = rects[Row("tbEffectSpeed")], before = designed[Row("tbEffectSpeed")];
