@@ -1,9 +1,10 @@
 // The configuration panel on GTK 3 in the real player under a private Xvfb, driven as a user
 // would with xdotool, the controls found where a screen reader finds them (the accessibility
-// tree on a private session bus): the seconds typed, an exit condition unticked, the effects
-// chosen with a click that plays the preview, the playlist editor's files added through the file
-// chooser, and what closing writes to the settings file. Screenshots of every page are kept to
-// look at.
+// tree on a private session bus): the seconds typed, an exit condition unticked, every radio
+// group changed by clicks and keys, the effects chosen with a click that plays the preview (and a
+// second click that plays it again), the playlist editor's files added through the file chooser,
+// the package's Windows-1252 texts shown as text, and what closing writes to the settings file.
+// Screenshots of every page are kept to look at.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -106,6 +107,13 @@ std::optional<TNode> Showing(const std::vector<TNode>& tree, const std::string& 
   for (const TNode& node : tree)
     if (node.Role == role && node.Name == name && node.Showing && node.W > 0 && node.H > 0) return node;
   return std::nullopt;
+}
+
+// Whether the tree has a node of that role and name, shown or not (on a page behind its tab).
+bool Has(const std::vector<TNode>& tree, const std::string& role, const std::string& name) {
+  for (const TNode& node : tree)
+    if (node.Role == role && node.Name == name) return true;
+  return false;
 }
 
 std::string Describe(const std::vector<TNode>& tree) {
@@ -267,6 +275,74 @@ TEST_F(PanelOnXvfb, TheUsersChoicesAreWrittenWhenThePanelCloses) {
   EXPECT_NE(settings.find("\"Effect\"=\"\\x01\""), std::string::npos) << settings;
 }
 
+TEST_F(PanelOnXvfb, EveryRadioGroupChangesByClicksAndKeysAndClosingStoresTheChoice) {
+  TChild saver = StartPanel();
+  ASSERT_TRUE(WaitForNode("page tab", "General")) << "no panel";
+  Focus();
+
+  // The item order: Random by its accelerator, then Shuffle by a click.
+  ASSERT_TRUE(WaitForState("radio button", "Sequential", true)) << Describe(Tree());
+  Keys({"alt+r"});
+  EXPECT_TRUE(WaitForState("radio button", "Random", true)) << "the key did not choose Random\n" << Describe(Tree());
+  EXPECT_TRUE(WaitForState("radio button", "Sequential", false));
+  Click("radio button", "Shuffle");
+  EXPECT_TRUE(WaitForState("radio button", "Shuffle", true)) << "the click did not choose Shuffle\n"
+                                                            << Describe(Tree());
+  EXPECT_TRUE(WaitForState("radio button", "Random", false));
+
+  // The size: Stretch by its accelerator leaves the position disabled; Do not change size
+  // enables it, and Random position is chosen.
+  Click("page tab", "Position");
+  ASSERT_TRUE(WaitForState("radio button", "Random position", false, false)) << Describe(Tree());
+  Keys({"alt+s"});
+  EXPECT_TRUE(WaitForState("radio button", "Stretch to fit screen", true)) << Describe(Tree());
+  EXPECT_TRUE(WaitForState("radio button", "Random position", false, false));
+  Click("radio button", "Do not change size");
+  EXPECT_TRUE(WaitForState("radio button", "Do not change size", true)) << Describe(Tree());
+  EXPECT_TRUE(WaitForState("radio button", "Random position", false, true)) << "the position stayed disabled";
+  Click("radio button", "Random position");
+  EXPECT_TRUE(WaitForState("radio button", "Random position", true, true)) << Describe(Tree());
+  KeepShot("position-changed");
+
+  // The playlist: the own one.
+  Click("page tab", "Sound");
+  Click("radio button", "Use my own playlist");
+  EXPECT_TRUE(WaitForState("radio button", "Use my own playlist", true)) << Describe(Tree());
+  EXPECT_TRUE(WaitForState("radio button", "Use built-in playlist", false));
+
+  Keys({"Escape"});
+  ASSERT_TRUE(saver.WaitFor(5s)) << "the panel did not close";
+  EXPECT_EQ(Stored("DisplayOrder"), "\"DisplayOrder\"=dword:2");
+  EXPECT_EQ(Stored("Stretch"), "\"Stretch\"=dword:3");
+  EXPECT_EQ(Stored("UseCustomPlaylist"), "\"UseCustomPlaylist\"=dword:1");
+}
+
+TEST_F(PanelOnXvfb, ASecondClickOnTheSelectedEffectPlaysItAgain) {
+  TChild saver = StartPanel();
+  Click("page tab", "Effects");
+  const std::optional<TNode> preview = WaitForNode("drawing area", "");
+  ASSERT_TRUE(preview) << "no preview";
+  const int32_t px = preview->X + preview->W / 2, py = preview->Y + preview->H / 2;
+  const std::optional<TNode> first = WaitForNode("table cell", kFirstEffect);
+  ASSERT_TRUE(first) << Describe(Tree());
+  const auto shown = [&] { return FScreen.Shot().Pixel(px, py) & 0xFFFFFF; };
+  // The preview starts on one sample picture; each click plays the effect towards the other.
+  const TColor32 start = shown();
+  ClickAt(first->X + first->W / 2, first->Y + first->H / 2);
+  TColor32 other = start;
+  ASSERT_TRUE(PollUntil(5s, [&] { return (other = shown()) != start; })) << "the first click played nothing";
+  // Once it has ended on the other picture, the same row clicked again plays it back.
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    const TColor32 a = shown();
+    std::this_thread::sleep_for(400ms);
+    return a == shown() && a != start;
+  }));
+  ClickAt(first->X + first->W / 2, first->Y + first->H / 2);
+  EXPECT_TRUE(PollUntil(5s, [&] { return shown() == start; })) << "the second click on the effect played nothing";
+  Keys({"Escape"});
+  EXPECT_TRUE(saver.WaitFor(5s));
+}
+
 TEST_F(PanelOnXvfb, ThePlaylistEditorsFilesComeBackAndAreStored) {
   std::ofstream(Home() / "one.wav") << "x";
   std::ofstream(Home() / "two.mid") << "x";
@@ -317,6 +393,49 @@ file = "red.png"
   // What has no translation keeps its designed caption.
   EXPECT_NE(nodes.find("page tab|Effects\n"), std::string::npos) << nodes;
   Focus();
+  Keys({"Escape"});
+  EXPECT_TRUE(saver.WaitFor(5s));
+}
+
+TEST_F(PanelOnXvfb, ThePackagesWindows1252TextsShowAsTheirCharacters) {
+  // The manifest is UTF-8; the package keeps the texts in Windows-1252 (the euro sign is 0x80).
+  const std::string name = "Strände für 5 €";
+  BuildSaver(Home(), R"(strings = ["Strände für 5 €", "Glück © 2024", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+  "Screen Saver\r\n&Mute sounds=&Ton aus für 5 €\r\nGeneral=Général\r\nAbout=À propos\r\n"]
+[fixed]
+Seconds = 5
+
+[[pictures]]
+file = "red.png"
+)", Saver());
+  TChild saver = StartPanel();
+  // The window's title, as the window manager and a screen reader read it.
+  ASSERT_TRUE(WaitForNode("page tab", "Général", name)) << "no panel titled " << name << ":\n" << Describe(Tree(name));
+  std::string title;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    const std::filesystem::path out = Home() / "title.txt";
+    TChild xdotool({"xdotool", "search", "--name", "^Str", "getwindowname"}, X.Env(), false, out);
+    if (xdotool.WaitFor(5s) != 0) return false;
+    std::ifstream in(out);
+    std::getline(in, title);
+    return !title.empty();
+  }));
+  EXPECT_EQ(title, name);
+  const std::vector<TNode> tree = Tree(name);
+  EXPECT_TRUE(Has(tree, "check box", "Ton aus für 5 €")) << Describe(tree);
+  // The About form: its translated caption, the saver's name and its text.
+  Click("push button", "À propos...", name);
+  const std::optional<TNode> about = WaitForNode("label", name, "À propos");
+  EXPECT_TRUE(about) << Describe(Tree("À propos"));
+  EXPECT_TRUE(Has(Tree("À propos"), "label", "Glück © 2024")) << Describe(Tree("À propos"));
+  if (about) {
+    // Kept once the form has painted its title (a window not yet painted is black).
+    PollUntil(5s, [&] { return (FScreen.Shot().Pixel(about->X + 1, about->Y + 1) & 0xFFFFFF) != 0; });
+    KeepShot("about");
+  }
+  Focus("À propos");
+  Keys({"Escape"});
+  Focus(name);
   Keys({"Escape"});
   EXPECT_TRUE(saver.WaitFor(5s));
 }
