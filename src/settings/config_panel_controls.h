@@ -68,8 +68,13 @@ enum TPanelPlacement : uint8_t {
   kPlacePlaylistHeight = 8,
 };
 
-// A designed rectangle: pixels of the panel's design font (base units 6 x 13), in its parent's
-// client area: the panel's for the rows on the panel, the page's for the rows on a page.
+// The design's font: its base units (the average width of a letter, the height of a line) in
+// pixels. A view whose font is larger scales the designed sizes by its own units over these.
+inline constexpr int32_t kDesignBaseUnitX = 6;
+inline constexpr int32_t kDesignBaseUnitY = 13;
+
+// A designed rectangle: pixels of the panel's design font, in its parent's client area: the
+// panel's for the rows on the panel, the page's for the rows on a page.
 struct TPanelRect {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   constexpr int32_t Right() const { return X + Width; }

@@ -1,5 +1,6 @@
 #include "backends/gtk/gtk_config_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backends/linux/sdl_events.h"
@@ -169,6 +170,7 @@ void TGtkConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& mod
   gtk_window_set_type_hint(GTK_WINDOW(FWindow), GDK_WINDOW_TYPE_HINT_DIALOG);
   g_signal_connect(FWindow, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(FWindow, "key-press-event", G_CALLBACK(OnKey), this);
+  MeasureFont();
 
   GtkWidget* content = Pack(PanelChildrenOf(std::nullopt), kWindowBorder, kColumnSpacing);
   // The radio groups' members that stand for no choice belong to the window, never shown.
@@ -184,6 +186,21 @@ void TGtkConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& mod
     gtk_widget_grab_default(FWidgets[*close]);
   }
   Refresh();
+}
+
+void TGtkConfigView::MeasureFont() {
+  // As dialog base units are measured: the average width of the 52 letters, a line's height.
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GtkWidget* probe = gtk_label_new(kLetters);
+  gtk_container_add(GTK_CONTAINER(FWindow), probe);
+  gtk_widget_show_all(probe);
+  GtkRequisition size{};
+  gtk_widget_get_preferred_size(probe, nullptr, &size);
+  gtk_widget_destroy(probe);
+  if (size.width > 0 && size.height > 0) {
+    FBaseX100 = std::max(kDesignBaseUnitX * 100, size.width * 100 / int32_t(sizeof kLetters - 1));
+    FBaseY100 = std::max(kDesignBaseUnitY * 100, size.height * 100);
+  }
 }
 
 GtkWidget* TGtkConfigView::Pack(const std::vector<size_t>& rows, int border, int spacing) {
@@ -327,8 +344,10 @@ GtkWidget* TGtkConfigView::MakeCheckList(size_t row) {
   GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  // Its designed size in GTK's font, so that as many rows show.
   const TPanelRect& r = FRects[row];
-  gtk_widget_set_size_request(scroll, r.Width, r.Height);
+  gtk_widget_set_size_request(scroll, r.Width * FBaseX100 / (kDesignBaseUnitX * 100),
+                              r.Height * FBaseY100 / (kDesignBaseUnitY * 100));
   gtk_container_add(GTK_CONTAINER(scroll), FEffectList);
   return scroll;
 }

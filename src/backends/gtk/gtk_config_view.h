@@ -75,6 +75,8 @@ class TGtkConfigView : public IConfigPanelView {
   GtkWidget* MakeCheckList(size_t row);
   GtkWidget* MakeBanner();
   void Post(TPanelEvent event);
+  // GTK's font against the design's: the base units of a label's text, in hundredths of a pixel.
+  void MeasureFont();
 
   // What the widgets report.
   static void OnToggled(GtkToggleButton* button, gpointer data);
@@ -101,6 +103,7 @@ class TGtkConfigView : public IConfigPanelView {
   TGtkPreviewSurface FPreview;
 
   GtkWidget* FWindow = nullptr;
+  int32_t FBaseX100 = kDesignBaseUnitX * 100, FBaseY100 = kDesignBaseUnitY * 100;
   std::vector<TPanelRect> FRects;
   std::vector<GtkWidget*> FWidgets;  // by row; none for a row left out
   // GTK's radio groups always have a member on: a hidden one stands for "none selected", one for
