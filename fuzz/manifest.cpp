@@ -2,6 +2,8 @@
 // TManifestError, and the TOML reader alone a value or a TTomlError.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
@@ -17,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   try {
     // Named files are looked for in an empty folder: none is found.
-    ParseManifest(text, fuzz::Scratch() / "none", [](std::string_view name) -> std::optional<int32_t> {
-      return name == "Crossfade" ? std::optional<int32_t>(115) : std::nullopt;
+    ParseManifest(text, fuzz::Scratch() / "none", [](std::string_view name) -> int32_t {
+      if (name == "Crossfade") return 115;
+      throw std::invalid_argument("no effect is named \"" + std::string(name) + "\"");
     });
   } catch (const TManifestError&) {
   }

@@ -14,6 +14,7 @@
 #include "package/manifest_values.h"
 #include "platform/font.h"
 #include "package/toml_reader.h"
+#include "text/nearest_name.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -56,9 +57,11 @@ std::string EffectList(const TTomlValue& array, std::string_view what, const TPa
     if (item.Kind == TTomlKind::Integer) {
       number = item.Integer;
     } else if (item.Kind == TTomlKind::String && context.EffectByName) {
-      const std::optional<int32_t> named = context.EffectByName(item.Text);
-      if (!named) throw TManifestError(item.Line, std::string(what) + ": no effect is named " + Quoted(item.Text));
-      number = *named;
+      try {
+        number = context.EffectByName(item.Text);
+      } catch (const std::exception& error) {
+        throw TManifestError(item.Line, std::string(what) + ": " + error.what());
+      }
     }
     if (number < kFirstEffect || number > kLastEffect)
       throw TManifestError(item.Line, std::string(what) + ": effects are numbers from " + std::to_string(kFirstEffect) +
@@ -113,11 +116,37 @@ void AssignField(TRecord& record, const TRecordField<TRecord>& field, const TTom
   record.*field.Text = std::move(text);
 }
 
+// Whether a field of this kind can take a value of that kind (the manifest's own keys included).
+bool TakesValue(TFieldKind kind, std::string_view name, TTomlKind value) {
+  if (kind == TFieldKind::Flag) return value == TTomlKind::Boolean || value == TTomlKind::Integer;
+  if (IsTextKind(kind)) return value == TTomlKind::String || (name == kEffectSelectionKey && value == TTomlKind::Array);
+  return value == TTomlKind::Integer;
+}
+
+// The keys of a [[group]] table besides the entry's fields, as the kinds of field they are.
+constexpr std::pair<std::string_view, TFieldKind> kItemKeys[] = {
+    {kFileKey, TFieldKind::Str252}, {kPackedKey, TFieldKind::Flag}, {kUprightKey, TFieldKind::Flag}};
+
+// An unknown key, with the keys of the same kind of value it is nearest to.
+template <class TRecord>
+[[noreturn]] void RefuseUnknownKey(const TTomlEntry& e, std::span<const TRecordField<TRecord>> fields,
+                                   std::string_view where, bool itemKeys) {
+  std::vector<std::string_view> candidates;
+  for (const auto& field : fields)
+    if (!field.Computed && TakesValue(field.Kind, field.Name, e.Value.Kind)) candidates.push_back(field.Name);
+  if (itemKeys)
+    for (const auto& [name, kind] : kItemKeys)
+      if ((name != kUprightKey || where == "[[pictures]]") && TakesValue(kind, name, e.Value.Kind))
+        candidates.push_back(name);
+  throw TManifestError(e.Line, "unknown key " + Quoted(e.Key) + " in " + std::string(where) +
+                                   DidYouMean(NearestNames(e.Key, candidates)));
+}
+
 template <class TRecord>
 void AssignFields(TRecord& record, std::span<const TRecordField<TRecord>> fields, const TTomlEntry& e,
-                  std::string_view where, const TParseContext& context) {
+                  std::string_view where, const TParseContext& context, bool itemKeys = false) {
   const TRecordField<TRecord>* field = FindField(fields, e.Key);
-  if (!field) throw TManifestError(e.Line, "unknown key " + Quoted(e.Key) + " in " + std::string(where));
+  if (!field) RefuseUnknownKey(e, fields, where, itemKeys);
   if (field->Computed)
     throw TManifestError(e.Line, Quoted(e.Key) + " is computed when the package is built and cannot be set");
   AssignField(record, *field, e, context);
@@ -171,10 +200,10 @@ TItem ParseItem(const TTomlValue& table, std::span<const TRecordField<TRecord>> 
         item.Upright = ParseFlag(e);
         continue;
       }
-      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context);
+      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context, true);
       given.emplace_back(e.Key, e.Value.Line);
     } else {
-      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context);
+      AssignFields(item.Entry, fields, e, "[[" + std::string(group) + "]]", context, true);
       given.emplace_back(e.Key, e.Value.Line);
     }
   }
@@ -332,7 +361,11 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
       }
     } else {
       auto single = std::find_if(std::begin(singles), std::end(singles), [&](const auto& s) { return s.first == e.Key; });
-      if (single == std::end(singles)) throw TManifestError(e.Line, "unknown key " + Quoted(e.Key));
+      if (single == std::end(singles)) {
+        std::vector<std::string_view> candidates{"strings", "fixed", "pictures", "masks", "sounds", "music"};
+        for (const auto& [name, member] : singles) candidates.push_back(name);
+        throw TManifestError(e.Line, "unknown key " + Quoted(e.Key) + DidYouMean(NearestNames(e.Key, candidates)));
+      }
       m.*(single->second) = ParseFilePath(e, baseDir);
     }
   }

@@ -83,8 +83,9 @@ TManifest DefaultManifest();
 // Throws TManifestError(line) when neither tells.
 uint8_t DetectMaskFormat(const std::filesystem::path& file, int line);
 
-// The number of the effect with this name, or nothing; lets effect lists name their effects.
-using TEffectLookup = std::function<std::optional<int32_t>(std::string_view name)>;
+// The number of the effect with this name; lets effect lists name their effects. Throws an
+// exception whose message says why a name names no one effect.
+using TEffectLookup = std::function<int32_t(std::string_view name)>;
 
 // Reads a manifest; file paths are taken relative to `baseDir`. Without `effectByName`, effect
 // lists take numbers only. Throws TManifestError.

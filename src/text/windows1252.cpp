@@ -1,6 +1,7 @@
 #include "text/windows1252.h"
 
 #include <cstdio>
+#include <string>
 
 namespace saver {
 namespace {
@@ -14,9 +15,17 @@ constexpr char16_t kHighControls[32] = {
 };
 
 [[noreturn]] void Unencodable(char32_t codePoint) {
-  char text[64];
-  std::snprintf(text, sizeof text, "U+%04X has no Windows-1252 byte", unsigned(codePoint));
-  throw TEncodingError(text, codePoint);
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", unsigned(codePoint));
+  // The character itself where it can be seen; a control character by its number alone.
+  std::string shown;
+  if (codePoint >= 0xA0) {
+    shown = "\"";
+    AppendUtf8(shown, codePoint);
+    shown += "\" ";
+  }
+  throw TEncodingError(shown + "(" + number + ") is not a Windows-1252 character; texts are stored in Windows-1252",
+                       codePoint);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "transitions/effect_table.h"
 
 #include <algorithm>
+#include <string>
+
+#include "text/nearest_name.h"
 
 #include "transitions/families.h"
 
@@ -98,9 +101,10 @@ const std::array<TEffectInfo, kEffectCount + 1> kEffects = {{
     {PlayPolygon, 10, "Window Washer"},  // 86
     {PlayPolygon, 11, "Triangles"},  // 87
     {PlayPolygon, 12, "Quarter Clock To Bottom Right"},  // 88
-    // 89 and 90 share their caption in the list; they are two different effects.
     {PlayPolygon, 13, "Quarter Clock To Up Left"},  // 89
-    {PlayPolygon, 14, "Quarter Clock To Up Left"},  // 90
+    // Its hand turns about the upper right corner; the name it was once given, 89's, left a
+    // name that chose 89 and a list with two equal lines.
+    {PlayPolygon, 14, "Quarter Clock To Up Right"},  // 90
     {PlayPolygon, 15, "Quarter Clock To Bottom Left"},  // 91
     {PlayPolygon, 16, "Diamond In"},  // 92
     {PlayPolygon, 17, "Diamond Out"},  // 93
@@ -133,16 +137,32 @@ const std::array<TEffectInfo, kEffectCount + 1> kEffects = {{
     {PlayFadeUnfold, 4, "Fade Unfold From Bottom"},  // 120
 }};
 
-std::optional<int32_t> EffectByName(std::string_view name) {
+std::vector<int32_t> EffectsNamed(std::string_view name, std::span<const TEffectInfo> table) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (int32_t effect = 1; effect <= kEffectCount; ++effect) {
-    const std::string_view candidate = kEffects[size_t(effect)].Name;
+  std::vector<int32_t> found;
+  for (size_t effect = 1; effect < table.size(); ++effect) {
+    const std::string_view candidate = table[effect].Name;
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(),
                    [&](char a, char b) { return lower(a) == lower(b); }))
-      return effect;
+      found.push_back(int32_t(effect));
   }
-  return std::nullopt;
+  return found;
+}
+
+int32_t EffectNumberByName(std::string_view name, std::span<const TEffectInfo> table) {
+  const std::vector<int32_t> found = EffectsNamed(name, table);
+  if (found.size() == 1) return found[0];
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  if (found.empty()) {
+    std::vector<std::string_view> names;
+    for (size_t effect = 1; effect < table.size(); ++effect) names.emplace_back(table[effect].Name);
+    throw TEffectNameError("no effect is named " + quoted + DidYouMean(NearestNames(name, names)));
+  }
+  std::string numbers;
+  for (size_t i = 0; i < found.size(); ++i)
+    numbers += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + std::to_string(found[i]);
+  throw TEffectNameError(quoted + " names effects " + numbers + "; give the one meant by its number");
 }
 
 }  // namespace saver

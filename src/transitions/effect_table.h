@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace saver {
 
@@ -30,8 +32,18 @@ inline const char* EffectName(int32_t effect) {
   return effect >= 1 && effect <= kEffectCount ? kEffects[size_t(effect)].Name : "";
 }
 
-// The number of the effect with this name, letter case aside; where two effects share a name, the
-// first. Nothing for a name no effect has.
-std::optional<int32_t> EffectByName(std::string_view name);
+// The effects of `table` (indexed by number, 0 being no transition) whose name is `name`, letter
+// case aside: one, or none for a name no effect has.
+std::vector<int32_t> EffectsNamed(std::string_view name, std::span<const TEffectInfo> table = kEffects);
+
+// A name refused as an effect's: none has it (the message suggests the nearest names), or more
+// than one (the message gives their numbers).
+class TEffectNameError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The number of the one effect named `name`, letter case aside; throws TEffectNameError.
+int32_t EffectNumberByName(std::string_view name, std::span<const TEffectInfo> table = kEffects);
 
 }  // namespace saver

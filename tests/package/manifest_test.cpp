@@ -84,8 +84,9 @@ TEST(Manifest, ReadsEveryKindOfValue) {
       "[[music]]\n"
       "file = \"tune.mid\"\n"
       "packed = 0\n",
-      dir.Path(), [](std::string_view name) -> std::optional<int32_t> {
-        return name == "fade" ? std::optional<int32_t>(4) : std::nullopt;
+      dir.Path(), [](std::string_view name) -> int32_t {
+        if (name == "fade") return 4;
+        throw std::invalid_argument("no such effect");
       });
   EXPECT_EQ(m.Strings.Strings[0], "Caf\xE9 \x80");
   EXPECT_EQ(m.Strings.Strings[16], std::string("\x01\x39\x78", 3));
@@ -167,7 +168,7 @@ TEST(Manifest, ErrorsNameTheLine) {
       {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".jpeg2\"\n", 3, "at most 5 bytes"},
       {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".a\\u0000\"\n", 3, "NUL"},
       {"[[pictures]]\nfile = \"a.jpg\"\n\nCaptionText = \"" + std::string(252, 'x') + "\"\n", 4, "at most 251 bytes"},
-      {"[[pictures]]\nfile = \"a.jpg\"\nCaptionText = \"\xC4\x80\"\n", 3, "U+0100 has no Windows-1252 byte"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nCaptionText = \"\xC4\x80\"\n", 3, "\"\xC4\x80\" (U+0100) is not a Windows-1252 character; texts are stored in Windows-1252"},
       {"[[pictures]]\nfile = \"a.jpg\"\nEffectSelection = [1, 121]\n", 3, "from 1 to 120"},
       {"[[pictures]]\nfile = \"a.jpg\"\nEffectSelection = [0]\n", 3, "from 1 to 120"},
       {"[[pictures]]\nfile = \"a.jpg\"\nEffectSelection = [\"Fade\"]\n", 3, "from 1 to 120"},
@@ -192,6 +193,15 @@ TEST(Manifest, ErrorsNameTheLine) {
        "from 1 to 120"},
       {"strings = [\"" + std::string(65536, 'a') + "\"]", 1, "longer than 65535 bytes"},
       {"[fixed]\nSeconds = 1.5\n", 2, "floats"},
+      // A misspelt key: the keys nearest to it that take its kind of value.
+      {"[[pictures]]\nfile = \"a.jpg\"\nCaption = \"At the beach\"\n", 3,
+       "unknown key \"Caption\" in [[pictures]]; did you mean \"CaptionFont\" or \"CaptionText\"?"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nCaptionShaddow = 1\n", 3, "did you mean \"CaptionShadow\"?"},
+      {"[[pictures]]\nFile = \"a.jpg\"\n", 2, "unknown key \"File\" in [[pictures]]; did you mean \"file\"?"},
+      {"[[music]]\nfile = \"a.mid\"\nupright = true\n", 3, "unknown key \"upright\" in [[music]]"},
+      {"[fixed]\nseconds = 5\n", 2, "did you mean \"Seconds\"?"},
+      {"logos = \"logo.png\"\n", 1, "unknown key \"logos\"; did you mean \"logo\"?"},
+      {"[fixed]\nColour = 5\n", 2, "unknown key \"Colour\" in [fixed]"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 80));
@@ -202,6 +212,20 @@ TEST(Manifest, ErrorsNameTheLine) {
       EXPECT_EQ(error.Line, c.Line) << error.what();
       EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(Manifest, AnEffectNameTheLookupRefusesIsAnErrorOfItsLine) {
+  TTempFolder dir;
+  try {
+    ParseManifest("[[pictures]]\nfile = \"a.jpg\"\nItemEffectSpeed = 3\nEffectSelection = [115,\n \"Cross Fade\"]\n",
+                  dir.Path(), [](std::string_view name) -> int32_t {
+                    throw std::invalid_argument("no effect is named \"" + std::string(name) + "\"; did you mean x?");
+                  });
+    ADD_FAILURE() << "no error";
+  } catch (const TManifestError& error) {
+    EXPECT_EQ(error.Line, 5);
+    EXPECT_STREQ(error.what(), "EffectSelection: no effect is named \"Cross Fade\"; did you mean x?");
   }
 }
 

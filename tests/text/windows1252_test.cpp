@@ -52,6 +52,27 @@ TEST(Windows1252, RefusesWhatItCannotEncode) {
   }
 }
 
+TEST(Windows1252, TheRefusalNamesTheCharacterAndTheCodePage) {
+  struct TCase {
+    const char* Utf8;
+    const char* Says;
+  };
+  const TCase cases[] = {
+      {"Caf\xC3\xA9 \xCE\xA9", "\"\xCE\xA9\" (U+03A9) is not a Windows-1252 character; texts are stored in Windows-1252"},
+      {"\xF0\x9F\x98\x80!", "\"\xF0\x9F\x98\x80\" (U+1F600) is not a Windows-1252 character"},
+      // A control character has nothing to show but its number.
+      {"\xC2\x80", "(U+0080) is not a Windows-1252 character"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      EncodeWindows1252(c.Utf8);
+      ADD_FAILURE() << c.Utf8;
+    } catch (const TEncodingError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.Says, 0), 0u) << error.what();
+    }
+  }
+}
+
 TEST(Windows1252, EveryByteSurvivesDecodingAndEncoding) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += char(b);

@@ -170,8 +170,12 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
   const std::string dir = FDir.Path().string() + "/";
   const TCase cases[] = {
       {"[fixed]\nSeconds = 5\nColour = 3\n", ":3: unknown key \"Colour\""},
+      {"[[pictures]]\nfile = \"a.jpg\"\nCaption = \"At the beach\"\n",
+       ":3: unknown key \"Caption\" in [[pictures]]; did you mean \"CaptionFont\" or \"CaptionText\"?"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nItemEffectSpeed = 2\nEffectSelection = [115, \"Cross Fade\"]\n",
+       ":4: EffectSelection: no effect is named \"Cross Fade\"; did you mean \"Crossfade\"?"},
       {"\n[[pictures]]\nfile = \"a.jpg\"\nPackedSize = 3\n", ":4: \"PackedSize\" is computed"},
-      {"strings = [\"\xE2\x82\xAB\"]\n", ":1: string 0: U+20AB has no Windows-1252 byte"},
+      {"strings = [\"\xE2\x82\xAB\"]\n", ":1: string 0: \"\xE2\x82\xAB\" (U+20AB) is not a Windows-1252 character; texts are stored in Windows-1252"},
       {"[fixed]\nDisplayOrder = 3\n", ":2: \"DisplayOrder\" = 3: 0 (in turn)"},
       {"[[pictures]]\nfile = \"a.jpg\"\nMaskIndex = 0\n", ":3: \"MaskIndex\" = 0: the manifest has 0 masks"},
       {"[[pictures]]\nfile = \"a.jpg\"\n[[pictures]]\nfile = \"gone.jpg\"\n", ":4: " + dir + "gone.jpg: no such file"},

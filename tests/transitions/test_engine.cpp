@@ -2,6 +2,7 @@
 // counts and names. The races have their own file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -46,7 +47,8 @@ TEST(EffectTable, NamesAndFamiliesAsInTheList) {
   EXPECT_STREQ(EffectName(20), "Sliding Columns From Up & Bottom");
   EXPECT_STREQ(EffectName(64), "Download From Up");
   EXPECT_STREQ(EffectName(82), "Propeller Counter-Clockwise");
-  EXPECT_STREQ(EffectName(89), EffectName(90));
+  EXPECT_STREQ(EffectName(89), "Quarter Clock To Up Left");
+  EXPECT_STREQ(EffectName(90), "Quarter Clock To Up Right");
   EXPECT_STREQ(EffectName(115), "Crossfade");
   EXPECT_STREQ(EffectName(120), "Fade Unfold From Bottom");
   // Each family's first and last effect, with the kind its routine is given.
@@ -68,6 +70,49 @@ TEST(EffectTable, NamesAndFamiliesAsInTheList) {
   for (const TCase& t : cases) {
     EXPECT_EQ(kEffects[size_t(t.Effect)].Routine, t.Routine) << t.Effect;
     EXPECT_EQ(kEffects[size_t(t.Effect)].Kind, t.Kind) << t.Effect;
+  }
+}
+
+TEST(EffectTable, EveryNameChoosesItsOwnEffect) {
+  for (int32_t effect = 1; effect <= kEffectCount; ++effect)
+    EXPECT_EQ(EffectsNamed(EffectName(effect)), std::vector<int32_t>{effect}) << EffectName(effect);
+  EXPECT_EQ(EffectNumberByName("quarter clock to up right"), 90);
+  EXPECT_EQ(EffectNumberByName("CROSSFADE"), 115);
+}
+
+TEST(EffectTable, ANameThatIsNoEffectsOrTwoIsRefusedSayingWhy) {
+  struct TCase {
+    const char* Name;
+    const char* Says;
+  };
+  const TCase cases[] = {
+      {"Cross Fade", "no effect is named \"Cross Fade\"; did you mean \"Crossfade\"?"},
+      {"Zoom Inn", "did you mean \"Zoom In\"?"},
+      {"Clock Counterclockwise", "did you mean \"Clock Counter-Clockwise\"?"},
+      {"Sparkles", "no effect is named \"Sparkles\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      EffectNumberByName(c.Name);
+      ADD_FAILURE() << "accepted";
+    } catch (const TEffectNameError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+    }
+  }
+  // A table in which two effects share a name, as the list once had them.
+  const std::array<TEffectInfo, 4> table = {{{nullptr, 0, ""},
+                                             {PlayPolygon, 13, "Quarter Clock To Up Left"},
+                                             {PlayPolygon, 14, "Quarter Clock To Up Left"},
+                                             {PlayPolygon, 15, "Quarter Clock To Bottom Left"}}};
+  EXPECT_EQ(EffectsNamed("Quarter Clock To Up Left", table), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(EffectNumberByName("Quarter Clock To Bottom Left", table), 3);
+  try {
+    EffectNumberByName("quarter clock to up left", table);
+    ADD_FAILURE() << "a name of two effects chose one";
+  } catch (const TEffectNameError& error) {
+    EXPECT_STREQ(error.what(),
+                 "\"quarter clock to up left\" names effects 1 and 2; give the one meant by its number");
   }
 }
 

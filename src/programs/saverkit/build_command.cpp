@@ -73,7 +73,7 @@ int RunBuild(const std::vector<std::string>& args) {
 
   TBuildResult result;
   try {
-    const TManifest manifest = LoadManifest(manifestPath, EffectByName);
+    const TManifest manifest = LoadManifest(manifestPath, [](std::string_view name) { return EffectNumberByName(name); });
     std::vector<std::string> warnings;
     {
       TProgressLine checking("checking " + manifestPath);

@@ -66,12 +66,17 @@ TEffectsOptions ParseOptions(const std::vector<std::string>& args) {
     const std::string& value = args[++i];
     if (name == "--effect") {
       haveEffect = true;
-      if (value == "all")
+      if (value == "all") {
         o.All = true;
-      else if (std::optional<int32_t> named = EffectByName(value))
-        o.Effect = *named;
-      else
+      } else if (!value.empty() && value.find_first_not_of("0123456789-") == std::string::npos) {
         o.Effect = ParseNumber<int32_t>(value, "effect number or name");
+      } else {
+        try {
+          o.Effect = EffectNumberByName(value);
+        } catch (const TEffectNameError& error) {
+          throw TUsageError(error.what());
+        }
+      }
     } else if (name == "--size") {
       const size_t x = value.find('x');
       if (x == std::string::npos) throw TUsageError("the size is WxH, not \"" + value + "\"");
