@@ -3,12 +3,14 @@
 // and how a Flash item's Duration decides its end. The players last as long as their files say.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/application.h"
 #include "backends/headless/headless_media.h"
 #include "backends/headless/headless_platform.h"
+#include "backends/headless/video_header.h"
 #include "package/item_access.h"
 #include "package/package_writer.h"
 #include "runtime/timer.h"
@@ -137,6 +139,58 @@ TEST_F(MovieItems, AVideoAmongOthersMovesTheShowOnAtItsEndAndItsWorkFileGoes) {
   EXPECT_EQ(present, std::vector<bool>{true});
   EXPECT_EQ(fullPanel, (TRect{0, 0, 1024, 768}));  // size mode 1 fills the screen
   EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
+}
+
+TEST_F(MovieItems, PhoneVideosPlayForTheirLengthInPanelsOfTheirSize) {
+  // An MPEG-4 file of two seconds at 640 x 360 and a WebM file of three at 320 x 240, centred at
+  // their own size; the show goes on at the end of each.
+  testing::WriteBytes(Dir / "phone.mp4", testing::Mp4Head(2000, 640, 360));
+  testing::WriteBytes(Dir / "screen.webm", testing::WebmHead(3000, 320, 240));
+  Add("phone.mp4", ".mp4");
+  Add("screen.webm", ".webm");
+  std::vector<TRect> panels;
+  auto look = [&] { panels.push_back(Platform->Media.DisplayRects["MPlay"]); };
+  Run(5500, {{1000, look}, {3000, look}});
+  EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "2000 notify", "2000 close", "2001 open",
+                                                  "2001 play", "5001 notify", "5001 close", "5002 open",
+                                                  "5002 play", "5500 close"}));
+  EXPECT_EQ(panels, (std::vector<TRect>{TRect{192, 204, 833, 565}, TRect{352, 264, 673, 505}}));
+  EXPECT_FALSE(WorkFileExists("SSIMG.mp4"));
+  EXPECT_FALSE(WorkFileExists("SSIMG.webm"));
+}
+
+TEST_F(MovieItems, TheVideoHeadersOfRealFilesGiveTheirLengthAndSize) {
+  // Files as a recorder writes them, made by ffmpeg: one and a half seconds of 320 x 240.
+  struct TCase {
+    const char* File;
+    const char* Codec;
+  } const cases[] = {{"h264.mp4", "libx264 -pix_fmt yuv420p"}, {"h264.mov", "libx264 -pix_fmt yuv420p"},
+                     {"h264.mkv", "libx264 -pix_fmt yuv420p"}, {"vp8.webm", "libvpx"},
+                     {"mjpeg.avi", "mjpeg"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const fs::path file = Dir / c.File;
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=red:s=320x240:d=1.5:r=10 "
+                                "-c:v " + std::string(c.Codec) + " '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::optional<TVideoHeader> header = ReadVideoHeader(file.string());
+    ASSERT_TRUE(header);
+    EXPECT_NEAR(double(header->LengthMs), 1500.0, 100.0);
+    EXPECT_EQ(header->Width, 320);
+    EXPECT_EQ(header->Height, 240);
+  }
+  // Not a video, or cut short: nothing.
+  testing::WriteBytes(Dir / "text.mp4", "just some text, not a video at all");
+  EXPECT_FALSE(ReadVideoHeader((Dir / "text.mp4").string()));
+  const std::string mp4 = testing::Mp4Head(2000, 640, 360), webm = testing::WebmHead(3000, 320, 240);
+  for (size_t cut : {size_t(8), mp4.size() / 2, mp4.size() - 1}) {
+    testing::WriteBytes(Dir / "cut.mp4", mp4.substr(0, cut));
+    EXPECT_FALSE(ReadVideoHeader((Dir / "cut.mp4").string())) << cut;
+  }
+  for (size_t cut : {size_t(4), size_t(30), size_t(40)}) {
+    testing::WriteBytes(Dir / "cut.webm", webm.substr(0, cut));
+    EXPECT_FALSE(ReadVideoHeader((Dir / "cut.webm").string())) << cut;
+  }
 }
 
 TEST_F(MovieItems, AVideoThatCannotOpenIsSkippedAndTheShowGoesOn) {

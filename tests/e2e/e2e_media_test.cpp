@@ -1,10 +1,12 @@
 // Sound and video in the real player under a private Xvfb, with no sound device: a video item made
-// by ffmpeg shows its frames inside the display panel and the show moves on after it; the music
+// by ffmpeg (AVI, MPEG-4, QuickTime, WebM) shows its frames inside the display panel and the show
+// moves on after it; the music
 // keeps time all the same, each melody starting when the one before has been heard.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -44,12 +46,28 @@ class MediaOnXvfb : public ::testing::Test {
 TEST_F(MediaOnXvfb, AVideoPlaysInItsPanelAndTheShowMovesOnAfterIt) {
   WritePicture(Home() / "red.png", 200, 100, kRed);
   WritePicture(Home() / "blue.png", 100, 100, kBlue);
-  // Two seconds of magenta at 160 x 120: in size mode 2 a 161 x 121 panel at (240, 180).
-  ASSERT_EQ(RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "color=c=magenta:s=160x120:r=25:d=2", "-c:v", "mpeg4", "-q:v", "2",
-                        (Home() / "clip.avi").string()}),
-            0);
-  BuildSaver(Home(), R"(strings = ["Media Saver"]
+  // The containers of cameras and phones as well as AVI, each with the codec it usually carries
+  // (and the sound, muted here, a phone records with it).
+  struct TCase {
+    const char* File;
+    std::vector<std::string> Encoding;
+  } const cases[] = {
+      {"clip.avi", {"-c:v", "mpeg4", "-q:v", "2"}},
+      {"clip.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"clip.MOV", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"clip.webm", {"-c:v", "libvpx", "-b:v", "1M", "-c:a", "libvorbis"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    // Two seconds of magenta at 160 x 120: in size mode 2 a 161 x 121 panel at (240, 180).
+    std::vector<std::string> ffmpeg{"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                    "color=c=magenta:s=160x120:r=25:d=2", "-f", "lavfi", "-i", "sine=d=2",
+                                    "-shortest"};
+    ffmpeg.insert(ffmpeg.end(), c.Encoding.begin(), c.Encoding.end());
+    ffmpeg.push_back((Home() / c.File).string());
+    ASSERT_EQ(RunProgram(ffmpeg), 0);
+    const std::string ext = std::filesystem::path(c.File).extension().string();
+    BuildSaver(Home(), R"(strings = ["Media Saver"]
 [fixed]
 Seconds = 1
 DisplayOrder = 0
@@ -64,30 +82,31 @@ file = "red.png"
 SizeMode = 0
 
 [[pictures]]
-file = "clip.avi"
+file = ")" + std::string(c.File) + R"("
 SizeMode = 2
 
 [[pictures]]
 file = "blue.png"
 SizeMode = 4
 )", Saver());
-  TChild saver({Saver().string(), "/s"}, IsolatedEnv(X, Home()));
-  ASSERT_TRUE(FScreen.WaitForColour(320, 240, kRed, 10s)) << "no first picture";
-  ASSERT_TRUE(FScreen.WaitForColour(320, 240, kMagenta, 10s)) << "no video frame";
-  const auto videoSeen = Clock::now();
-  TBitmap32 shot = FScreen.Shot();
-  // The frames fill the panel, and the background (not the red picture) is around it.
-  for (const auto& [x, y] : {std::pair{241, 181}, {399, 181}, {241, 299}, {399, 299}, {320, 240}})
-    EXPECT_TRUE(Near(shot.Pixel(x, y), kMagenta)) << x << "," << y << ": " << Hex(shot.Pixel(x, y));
-  for (const auto& [x, y] : {std::pair{237, 240}, {404, 240}, {320, 177}, {320, 304}, {20, 240}})
-    EXPECT_TRUE(Near(shot.Pixel(x, y), kGreen)) << x << "," << y << ": " << Hex(shot.Pixel(x, y));
-  EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG"}), std::vector<std::string>{"SSIMG.avi"});
-  // The video's end brings the next item, and its work file goes.
-  ASSERT_TRUE(FScreen.WaitForColour(320, 240, kBlue, 10s)) << "the show did not move on after the video";
-  EXPECT_GE(Clock::now() - videoSeen, 1200ms) << "the video did not play its two seconds";
-  EXPECT_TRUE(PollUntil(2s, [&] { return FilesStartingWith(WorkFolderOf(Home()), {"SSIMG"}).empty(); }));
-  FScreen.Xdotool({"key", "Escape"});
-  ASSERT_TRUE(saver.WaitFor(5s));
+    TChild saver({Saver().string(), "/s"}, IsolatedEnv(X, Home()));
+    ASSERT_TRUE(FScreen.WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+    ASSERT_TRUE(FScreen.WaitForColour(320, 240, kMagenta, 10s)) << "no video frame";
+    const auto videoSeen = Clock::now();
+    TBitmap32 shot = FScreen.Shot();
+    // The frames fill the panel, and the background (not the red picture) is around it.
+    for (const auto& [x, y] : {std::pair{241, 181}, {399, 181}, {241, 299}, {399, 299}, {320, 240}})
+      EXPECT_TRUE(Near(shot.Pixel(x, y), kMagenta)) << x << "," << y << ": " << Hex(shot.Pixel(x, y));
+    for (const auto& [x, y] : {std::pair{237, 240}, {404, 240}, {320, 177}, {320, 304}, {20, 240}})
+      EXPECT_TRUE(Near(shot.Pixel(x, y), kGreen)) << x << "," << y << ": " << Hex(shot.Pixel(x, y));
+    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG"}), std::vector<std::string>{"SSIMG" + ext});
+    // The video's end brings the next item, and its work file goes.
+    ASSERT_TRUE(FScreen.WaitForColour(320, 240, kBlue, 10s)) << "the show did not move on after the video";
+    EXPECT_GE(Clock::now() - videoSeen, 1200ms) << "the video did not play its two seconds";
+    EXPECT_TRUE(PollUntil(2s, [&] { return FilesStartingWith(WorkFolderOf(Home()), {"SSIMG"}).empty(); }));
+    FScreen.Xdotool({"key", "Escape"});
+    ASSERT_TRUE(saver.WaitFor(5s));
+  }
 }
 
 TEST_F(MediaOnXvfb, WithoutASoundDeviceTheMusicStillKeepsTime) {

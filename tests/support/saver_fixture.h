@@ -14,6 +14,7 @@
 #include "package/package_writer.h"
 #include "settings/memory_settings_store.h"
 #include "support/temp_folder.h"
+#include "support/video_heads.h"
 
 namespace saver::testing {
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "backends/headless/video_header.h"
 #include "runtime/timer.h"
 
 namespace saver {
@@ -30,7 +31,7 @@ class THeadlessPlayer : public IMediaPlayer {
     const std::string name = BaseName(path);
     std::optional<uint64_t> length;
     if (auto known = FMedia.Lengths.find(name); known != FMedia.Lengths.end()) length = known->second;
-    else if (const auto avi = ReadAviHeader(path)) length = avi->LengthMs;
+    else if (const auto video = ReadVideoHeader(path)) length = video->LengthMs;
     else length = SoundLengthMs(path);
     if (!length || !std::ifstream(path)) {
       Record("open", name);
@@ -84,8 +85,8 @@ class THeadlessPlayer : public IMediaPlayer {
   TRect DisplayRect() override {
     if (!FOpen) return {};
     if (auto rect = FMedia.VideoRects.find(FFile); rect != FMedia.VideoRects.end()) return rect->second;
-    const auto avi = ReadAviHeader(FPath);
-    return avi ? TRect{0, 0, avi->Width, avi->Height} : TRect{};
+    const auto video = ReadVideoHeader(FPath);
+    return video ? TRect{0, 0, video->Width, video->Height} : TRect{};
   }
   void SetDisplayRect(const TRect& rect) override { FMedia.DisplayRects[FName] = rect; }
 
@@ -123,22 +124,6 @@ class THeadlessPlayer : public IMediaPlayer {
 };
 
 }  // namespace
-
-std::optional<TAviHeader> ReadAviHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char head[12 + 12 + 8 + 40];
-  // RIFF "AVI ", the "hdrl" list, and its "avih" main header first of all.
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "AVI ", 4) != 0 || std::memcmp(head + 12, "LIST", 4) != 0 ||
-      std::memcmp(head + 20, "hdrl", 4) != 0 || std::memcmp(head + 24, "avih", 4) != 0)
-    return std::nullopt;
-  const unsigned char* avih = head + 32;
-  TAviHeader header;
-  header.LengthMs = uint64_t(Le32(avih)) * Le32(avih + 16) / 1000;
-  header.Width = int32_t(std::min<uint32_t>(Le32(avih + 32), 65535));
-  header.Height = int32_t(std::min<uint32_t>(Le32(avih + 36), 65535));
-  return header;
-}
 
 std::optional<uint64_t> WavLengthMs(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,8 @@
 #pragma once
 // Media players of the headless back end: real players on the virtual clock. A play lasts as
-// long as the file: the length comes from the file itself (WAV, MIDI, MP3, AVI) or from a table the caller
-// fills (by file name, for any file); a file with neither cannot be opened, as a device that
+// long as the file: the length comes from the file itself (WAV, MIDI, MP3; AVI, MPEG-4,
+// QuickTime, Matroska and WebM videos, video_header.h) or from a table the caller fills (by file
+// name, for any file); a file with neither cannot be opened, as a device that
 // does not know it would refuse it. Every operation is logged, for tests and `saverkit play`.
 #include <cstdint>
 #include <map>
@@ -35,12 +36,6 @@ std::optional<uint64_t> MidiLengthMs(const std::string& path);
 std::optional<uint64_t> Mp3LengthMs(const std::string& path);
 std::optional<uint64_t> SoundLengthMs(const std::string& path);
 
-// What a video player needs of an AVI file's main header: its length and its frame size.
-struct TAviHeader {
-  uint64_t LengthMs = 0;
-  int32_t Width = 0, Height = 0;
-};
-std::optional<TAviHeader> ReadAviHeader(const std::string& path);
 
 class THeadlessMedia : public IMediaServices {
  public:

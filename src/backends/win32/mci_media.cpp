@@ -58,6 +58,19 @@ std::optional<TMediaStatus> StatusOf(WPARAM flags) {
   }
 }
 
+// The extensions of the videos phones and cameras record, which the system's table of extensions
+// does not give to a device: they open on the "mpegvideo" device, which plays whatever the
+// system's decoders take.
+bool IsPhoneVideo(const std::wstring& file) {
+  const size_t dot = file.find_last_of(L'.');
+  if (dot == std::wstring::npos || file.find_first_of(L"\\/", dot) != std::wstring::npos) return false;
+  std::wstring ext = file.substr(dot + 1);
+  for (wchar_t& c : ext) c = wchar_t(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+  for (const wchar_t* phone : {L"mp4", L"m4v", L"mov", L"mkv", L"webm"})
+    if (ext == phone) return true;
+  return false;
+}
+
 // The device's own text for an error code.
 std::string ErrorText(MCIERROR error) {
   wchar_t text[MAXERRORLENGTH] = {};
@@ -88,9 +101,14 @@ class TMciPlayer : public IMediaPlayer {
     const std::wstring file = WidePath(path);
     MCI_OPEN_PARMSW open{};
     open.lpstrElementName = file.c_str();
-    // No device type: the system chooses it from the file.
-    const MCIERROR error =
-        mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
+    // No device type: the system chooses it from the file, except for the videos it has no
+    // entry for.
+    DWORD flags = MCI_OPEN_ELEMENT | MCI_WAIT;
+    if (IsPhoneVideo(file)) {
+      open.lpstrDeviceType = L"mpegvideo";
+      flags |= MCI_OPEN_TYPE;
+    }
+    const MCIERROR error = mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&open));
     if (error) throw EMediaError(ErrorText(error));
     FDevice = open.wDeviceID;
     ++FSerial;

@@ -3,8 +3,9 @@
 // (MCI, wide-character commands) per open file.
 //
 // Implements:
-//  [x] open: the file as the element, the device type chosen by the system from the file,
-//      waiting; a failure throws EMediaError with the device's own error text
+//  [x] open: the file as the element, the device type chosen by the system from the file (MP4,
+//      M4V, MOV, MKV and WebM, which the system's table leaves out, on "mpegvideo"), waiting; a
+//      failure throws EMediaError with the device's own error text
 //  [x] play from the current position with a completion notification (MM_MCINOTIFY) to the
 //      player's own message-only window; successful, superseded, aborted and failure mapped to
 //      TMediaStatus. The window only queues the notification on the message loop, so OnNotify
