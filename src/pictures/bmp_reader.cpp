@@ -195,7 +195,6 @@ TDibHeader ReadSizedHeader(std::span<const uint8_t> data, size_t headerPos, TDib
     h.Height /= 2;
   }
   if (h.Width <= 0 || h.Height <= 0) Fail("empty or negative size");
-  if (uint64_t(h.Width) * uint64_t(h.Height) > kMaxPicturePixels) Fail("picture too large");
   return h;
 }
 
@@ -210,6 +209,8 @@ TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::option
                     TDibKind kind) {
   TDibHeader h = ReadSizedHeader(data, headerPos, kind);
   const bool icon = kind == TDibKind::Icon;
+  if (uint64_t(h.Width) * uint64_t(h.Height) > PictureLimit())
+    throw TooLargeError(icon ? "icon" : "bitmap", uint64_t(h.Width), uint64_t(h.Height), PictureLimit());
 
   const uint32_t bpp = h.BitCount;
   const bool paletted = bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/bitmap32.h"
@@ -17,13 +18,34 @@
 
 namespace saver {
 
-// No reader makes a bitmap of more pixels than this (64 megapixels, 256 MiB of 32-bit pixels):
-// twice the largest screens made (7680 x 4320), and room for the photos of today's cameras shown
-// at their own size. A header that asks for more is treated as damaged rather than allowed to
-// exhaust memory. A JPEG may declare more when it is decoded reduced to fit a screen.
+// No reader of the player makes a bitmap of more pixels than this (67,108,864, as many as 8192 x
+// 8192; 256 MiB of 32-bit pixels): twice the largest screens made (7680 x 4320), and room for
+// most photos shown at their own size. A header that asks for more is refused rather than allowed
+// to exhaust memory. A JPEG may declare more when it is decoded reduced to fit a screen; saverkit
+// reduces larger photos when it builds a saver.
 inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
-// A JPEG reduced in the decoder may declare this many.
+// A JPEG reduced in the decoder may declare this many (268,435,456, as many as 16384 x 16384).
 inline constexpr uint64_t kMaxJpegPixels = uint64_t(1) << 28;
+
+// The most pixels a reader decodes at full size in this program: kMaxPicturePixels, unless a
+// TPictureLimitScope has raised it (saverkit decodes photos up to kMaxJpegPixels to reduce them).
+uint64_t PictureLimit();
+class TPictureLimitScope {
+ public:
+  explicit TPictureLimitScope(uint64_t pixels);
+  ~TPictureLimitScope();
+  TPictureLimitScope(const TPictureLimitScope&) = delete;
+  TPictureLimitScope& operator=(const TPictureLimitScope&) = delete;
+
+ private:
+  uint64_t FPrevious;
+};
+
+// A picture refused for its size, saying so with the limit: "JPEG of 12000 x 8000 pixels is
+// too large: a picture may have at most 67,108,864 pixels (8192 x 8192)".
+TPictureError TooLargeError(std::string_view format, uint64_t width, uint64_t height, uint64_t limit);
+// The limit as the messages and documents give it: "67,108,864 pixels (8192 x 8192)".
+std::string DescribePixelLimit(uint64_t limit);
 
 // The most pixels one byte of a file can stand for in each format, at its best compression and
 // with room to spare. A picture declaring more than its file's bytes could fill is damaged: a few

@@ -95,8 +95,9 @@ TGifData DecodeGif(const std::string& path) {
   std::unique_ptr<GifFileType, TGifCloser> file(DGifOpenFileName(path.c_str(), &error));
   if (!file) throw TPictureError("not a GIF file: " + path);
   GifFileType* gif = file.get();
-  if (gif->SWidth <= 0 || gif->SHeight <= 0 || uint64_t(gif->SWidth) * uint64_t(gif->SHeight) > kMaxPicturePixels)
-    throw TPictureError("GIF screen size out of range: " + path);
+  if (gif->SWidth <= 0 || gif->SHeight <= 0) throw TPictureError("GIF screen size out of range: " + path);
+  if (uint64_t(gif->SWidth) * uint64_t(gif->SHeight) > PictureLimit())
+    throw TooLargeError("GIF", uint64_t(gif->SWidth), uint64_t(gif->SHeight), PictureLimit());
   uint64_t budget = kFreePicturePixels + PictureFileBytes(path) * kGifPixelsPerByte;
   TGifData data;
   data.Width = gif->SWidth;

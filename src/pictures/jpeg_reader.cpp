@@ -88,16 +88,20 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
   jpeg_stdio_src(&info, file.get());
   // The library's own buffers (the whole picture's coefficients for a progressive one) stay
   // within what the largest bitmap may take.
-  info.mem->max_memory_to_use = long(kMaxPicturePixels * 4);
+  info.mem->max_memory_to_use = long(PictureLimit() * 4);
   jpeg_read_header(&info, TRUE);
   const TPictureSize header{int32_t(info.image_width), int32_t(info.image_height)};
   info.scale_num = 1;
   info.scale_denom = unsigned(JpegScaleDenominator(header.Width, header.Height, targetWidth, targetHeight));
   jpeg_calc_output_dimensions(&info);
-  if (uint64_t(info.image_width) * info.image_height > kMaxJpegPixels ||
-      uint64_t(info.output_width) * info.output_height > kMaxPicturePixels) {
+  if (uint64_t(info.image_width) * info.image_height > kMaxJpegPixels) {
     jpeg_destroy_decompress(&info);
-    throw TPictureError("JPEG too large: " + path);
+    throw TooLargeError("JPEG", info.image_width, info.image_height, kMaxJpegPixels);
+  }
+  if (uint64_t(info.output_width) * info.output_height > PictureLimit()) {
+    jpeg_destroy_decompress(&info);
+    // Shown at its own size (a reduced decode never makes this many).
+    throw TooLargeError("JPEG", info.image_width, info.image_height, PictureLimit());
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   // libjpeg-turbo fills the fourth byte of BGRA output with 255: the picture is opaque as decoded.

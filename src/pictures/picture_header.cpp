@@ -1,6 +1,8 @@
 // What is known of a picture file before its pixels are decoded: its size in bytes, its first
 // bytes, the sizes the GIF and PNG headers declare, and whether those bytes could fill the size.
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,29 @@ uint32_t U32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+std::atomic<uint64_t> gPictureLimit{kMaxPicturePixels};
+
 }  // namespace
+
+uint64_t PictureLimit() { return gPictureLimit.load(); }
+
+TPictureLimitScope::TPictureLimitScope(uint64_t pixels) : FPrevious(gPictureLimit.exchange(pixels)) {}
+TPictureLimitScope::~TPictureLimitScope() { gPictureLimit.store(FPrevious); }
+
+std::string DescribePixelLimit(uint64_t limit) {
+  std::string digits = std::to_string(limit), grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  const uint64_t side = uint64_t(std::sqrt(double(limit)));
+  return grouped + " pixels (" + std::to_string(side) + " x " + std::to_string(side) + ")";
+}
+
+TPictureError TooLargeError(std::string_view format, uint64_t width, uint64_t height, uint64_t limit) {
+  return TPictureError(std::string(format) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels is too large: a picture may have at most " + DescribePixelLimit(limit));
+}
 
 void CheckPictureBudget(TPictureSize declared, uint64_t fileBytes, uint64_t pixelsPerByte,
                         const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
@@ -23,16 +24,26 @@ std::string LowerExtension(const std::string& pathOrExt) {
 
 enum class TFormat { Unknown, Bmp, Ico, Jpeg, Png, Tiff, Gif, Metafile };
 
+// The readers by extension, in the order of kPictureExtensions.
+constexpr TFormat kFormats[] = {TFormat::Jpeg, TFormat::Jpeg, TFormat::Jpeg, TFormat::Jpeg, TFormat::Png,
+                                TFormat::Gif,  TFormat::Bmp,  TFormat::Bmp,  TFormat::Bmp,  TFormat::Ico,
+                                TFormat::Tiff, TFormat::Tiff, TFormat::Tiff, TFormat::Metafile, TFormat::Metafile};
+static_assert(std::size(kFormats) == kPictureExtensions.size());
+
 TFormat FormatOf(const std::string& pathOrExt) {
-  std::string ext = LowerExtension(pathOrExt);
-  if (ext == "bmp" || ext == "rle" || ext == "dib") return TFormat::Bmp;
-  if (ext == "ico") return TFormat::Ico;
-  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return TFormat::Jpeg;
-  if (ext == "png") return TFormat::Png;
-  if (ext == "tif" || ext == "tiff" || ext == "fax") return TFormat::Tiff;
-  if (ext == "gif") return TFormat::Gif;
-  if (ext == "wmf" || ext == "emf") return TFormat::Metafile;
+  const std::string ext = "." + LowerExtension(pathOrExt);
+  for (size_t i = 0; i < kPictureExtensions.size(); ++i)
+    if (ext == kPictureExtensions[i]) return kFormats[i];
   return TFormat::Unknown;
+}
+
+// Why a file of this name or extension has no reader.
+TPictureError NoReader(const std::string& pathOrExt) {
+  const size_t dot = pathOrExt.find_last_of('.');
+  const size_t slash = pathOrExt.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == pathOrExt.size())
+    return TPictureError("no picture reader for a file without an extension");
+  return TPictureError("no picture reader for \"" + pathOrExt.substr(dot) + "\" files");
 }
 
 TBitmap32 GifFirstFrame(const std::string& path) {
@@ -87,7 +98,7 @@ TPictureSize HeaderSize(const std::string& path, TFormat format) {
     case TFormat::Unknown:
       break;
   }
-  throw TPictureError("no picture reader for " + path);
+  throw NoReader(path);
 }
 
 // Refuses a file too short for the size its header declares, before anything is allocated for
@@ -129,10 +140,15 @@ void CheckDeclaredSize(const std::string& path, TFormat format) {
 
 TPictureSize ReadPictureSize(const std::string& path) { return HeaderSize(path, FormatOf(path)); }
 
+TPictureSize ReadPictureSizeAs(const std::string& path, const std::string& ext) {
+  return HeaderSize(path, FormatOf("x." + (ext.starts_with('.') ? ext.substr(1) : ext)));
+}
+
 namespace {
 
-TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, int32_t targetHeight,
-                 TPictureSize& fullSize) {
+// `ext` is the file's name, or the extension it is read by.
+TBitmap32 Decode(const std::string& path, const std::string& ext, TFormat format, int32_t targetWidth,
+                 int32_t targetHeight, TPictureSize& fullSize) {
   CheckDeclaredSize(path, format);
   TBitmap32 result;
   switch (format) {
@@ -157,7 +173,7 @@ TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, i
       result = LoadMetafile(path);
       break;
     case TFormat::Unknown:
-      throw TPictureError("no picture reader for " + path);
+      throw NoReader(ext);
   }
   fullSize = TPictureSize{result.Width(), result.Height()};
   return result;
@@ -167,12 +183,13 @@ TBitmap32 Decode(const std::string& path, TFormat format, int32_t targetWidth, i
 
 TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
                                TPictureSize& fullSize) {
-  return Decode(path, FormatOf(path), targetWidth, targetHeight, fullSize);
+  return Decode(path, path, FormatOf(path), targetWidth, targetHeight, fullSize);
 }
 
 TBitmap32 LoadPictureAs(const std::string& path, const std::string& ext) {
   TPictureSize full;
-  return Decode(path, FormatOf("x." + (ext.starts_with('.') ? ext.substr(1) : ext)), 0, 0, full);
+  const std::string dotted = ext.starts_with('.') ? ext : "." + ext;
+  return Decode(path, dotted, FormatOf("x" + dotted), 0, 0, full);
 }
 
 }  // namespace saver

@@ -12,10 +12,12 @@
 // On Windows the library-backed formats come from the system's imaging component instead
 // (codecs.h), with the same results.
 // Any failure (unknown extension, missing, corrupt or truncated file) throws TPictureError: the
-// caller skips the item. A reader never crashes or hangs on bad data.
+// caller skips the item. An unknown extension's message names it. A reader never crashes or hangs on bad data.
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "draw/bitmap32.h"
 
@@ -31,6 +33,11 @@ struct TPictureSize {
   int32_t Height = 0;
 };
 
+// The extensions the readers take, lower-case with their dot.
+inline constexpr std::array<std::string_view, 15> kPictureExtensions = {
+    ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".rle", ".dib", ".ico", ".tif", ".tiff", ".fax",
+    ".wmf", ".emf"};
+
 // True when some reader takes files of this extension (with or without the dot).
 bool IsPictureExtension(const std::string& ext);
 
@@ -44,6 +51,8 @@ TBitmap32 LoadPictureAs(const std::string& path, const std::string& ext);
 
 // The picture's full size as its header gives it, without decoding the pixels.
 TPictureSize ReadPictureSize(const std::string& path);
+// The same, read as extension `ext` (with or without the dot) says.
+TPictureSize ReadPictureSizeAs(const std::string& path, const std::string& ext);
 
 // Decodes for display in a target of at most `targetWidth` x `targetHeight`: a reader that can
 // decode at a reduced scale (JPEG's DCT scaling by 1/2, 1/4, 1/8) does so when the picture will be

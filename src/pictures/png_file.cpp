@@ -14,9 +14,6 @@ namespace saver {
 
 namespace {
 
-// Guards against a hostile header asking for an absurd allocation.
-constexpr uint64_t kMaxPngPixels = kMaxPicturePixels;
-
 struct TPngImage {
   png_image Image{};
   TPngImage() {
@@ -40,9 +37,10 @@ TBitmap32 LoadPng(const std::string& path) {
   if (!png_image_begin_read_from_stdio(&png.Image, file.get()))
     throw std::runtime_error("not a readable PNG file: " + path + ": " + png.Image.message);
   const uint64_t pixels = uint64_t(png.Image.width) * uint64_t(png.Image.height);
-  if (png.Image.width == 0 || png.Image.height == 0 || pixels > kMaxPngPixels ||
-      png.Image.width > uint32_t(std::numeric_limits<int32_t>::max() / 4))
-    throw std::runtime_error("PNG file too large or empty: " + path);
+  // A hostile header must not ask for an absurd allocation.
+  if (png.Image.width == 0 || png.Image.height == 0) throw std::runtime_error("PNG file of no size: " + path);
+  if (pixels > PictureLimit() || png.Image.width > uint32_t(std::numeric_limits<int32_t>::max() / 4))
+    throw TooLargeError("PNG", png.Image.width, png.Image.height, PictureLimit());
   png.Image.format = PNG_FORMAT_BGRA;
   TBitmap32 bitmap(int32_t(png.Image.width), int32_t(png.Image.height));
   if (!png_image_finish_read(&png.Image, nullptr, bitmap.Bits(), int32_t(png.Image.width) * 4, nullptr))

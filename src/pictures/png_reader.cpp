@@ -31,8 +31,9 @@ TBitmap32 DecodePng(std::span<const uint8_t> data) {
   if (!png_image_begin_read_from_memory(&png.Image, data.data(), data.size()))
     throw TPictureError(std::string("not a readable PNG image: ") + png.Image.message);
   const uint64_t pixels = uint64_t(png.Image.width) * png.Image.height;
-  if (pixels == 0 || pixels > kMaxPicturePixels || png.Image.width > 0x7FFFFFFFu)
-    throw TPictureError("PNG image too large or empty");
+  if (pixels == 0) throw TPictureError("PNG image of no size");
+  if (pixels > PictureLimit() || png.Image.width > 0x7FFFFFFFu)
+    throw TooLargeError("PNG image", png.Image.width, png.Image.height, PictureLimit());
   CheckPictureBudget(TPictureSize{int32_t(png.Image.width), int32_t(png.Image.height)}, data.size(),
                      kPngPixelsPerByte, "PNG image");
   png.Image.format = PNG_FORMAT_BGRA;

@@ -26,16 +26,14 @@ struct TOptionsFree {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-// No single allocation of the library may exceed what the largest accepted picture needs.
-constexpr tmsize_t kMaxSingleAllocation = tmsize_t(kMaxPicturePixels * 4);
-
 // The file opened quietly, its first directory read, with the library's allocations capped.
 std::unique_ptr<TIFF, TTiffCloser> OpenTiff(const std::string& path) {
   std::unique_ptr<TIFFOpenOptions, TOptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) throw TPictureError("TIFF reader unavailable");
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreMessage, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreMessage, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+  // No single allocation of the library may exceed what the largest accepted picture needs.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(PictureLimit() * 4));
   std::unique_ptr<TIFF, TTiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
   if (!tif) throw TPictureError("not a readable TIFF file: " + path);
   return tif;
@@ -57,7 +55,7 @@ TBitmap32 LoadTiff(const std::string& path) {
   std::unique_ptr<TIFF, TTiffCloser> tif = OpenTiff(path);
   const TPictureSize size = SizeOf(tif.get(), path);
   const uint32_t width = uint32_t(size.Width), height = uint32_t(size.Height);
-  if (uint64_t(width) * height > kMaxPicturePixels) throw TPictureError("TIFF picture too large: " + path);
+  if (uint64_t(width) * height > PictureLimit()) throw TooLargeError("TIFF", width, height, PictureLimit());
   char message[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), message))
     throw TPictureError("TIFF picture cannot be converted: " + path + ": " + message);

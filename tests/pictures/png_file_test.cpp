@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "pictures/codecs.h"
 #include "pictures/png_file.h"
 
 namespace saver {
@@ -121,8 +122,23 @@ TEST_F(PngIoTest, HugeDimensionsAreRefused) {
     LoadPng(PathOf("huge.png"));
     FAIL() << "loaded";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    // The message says what the limit is.
+    EXPECT_STREQ(e.what(), "PNG of 70000 x 70000 pixels is too large: a picture may have at most 67,108,864 pixels "
+                           "(8192 x 8192)");
   }
+  // A tool that reduces photos raises the limit while it decodes them, and only then.
+  {
+    TPictureLimitScope larger(kMaxJpegPixels);
+    EXPECT_EQ(PictureLimit(), kMaxJpegPixels);
+    try {
+      LoadPng(PathOf("huge.png"));
+      FAIL() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("at most 268,435,456 pixels (16384 x 16384)"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(PictureLimit(), kMaxPicturePixels);
 }
 
 }  // namespace

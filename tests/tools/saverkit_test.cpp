@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <turbojpeg.h>
@@ -14,7 +17,10 @@
 #include "package/test_support.h"
 #include "pictures/picture_reader.h"
 #include "pictures/png_file.h"
+#include "pictures/codecs.h"
+#include "programs/saverkit/photo_reduce.h"
 #include "saverkit_fixture.h"
+#include "support/video_heads.h"
 
 namespace saver {
 namespace {
@@ -161,6 +167,10 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
   WriteFile(FDir / "half.jpg", photo.substr(0, photo.size() / 2));
   WriteFile(FDir / "bad.png", "\x89PNG\r\n\x1a\nnot really");
   WriteFile(FDir / "clip.avi", "not a video at all");
+  WriteFile(FDir / "clip.mp4", "not a video at all");
+  WriteFile(FDir / "clip.webm", "not a video at all");
+  WriteFile(FDir / "song.mp3", "ID3 and then some music");
+  WriteFile(FDir / "drawing.svg", "<svg/>");
   WriteFile(FDir / "drawing.emf", "not a metafile, but long enough to hold the header of one");
   std::filesystem::create_directory(FDir / "folder.jpg");
   struct TCase {
@@ -184,6 +194,18 @@ TEST_F(Saverkit, BuildErrorsNameTheManifestLineAndWriteNothing) {
       {"[[pictures]]\nfile = \"folder.jpg\"\n", ":2: " + dir + "folder.jpg: not a regular file"},
       {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".png\"\n", ":2: " + dir + "a.jpg: not a readable PNG file: Not a PNG file"},
       {"[[pictures]]\nfile = \"clip.avi\"\n", ":2: " + dir + "clip.avi: not an AVI file"},
+      {"[[pictures]]\nfile = \"clip.mp4\"\n", ":2: " + dir + "clip.mp4: not an MPEG-4 or QuickTime video"},
+      {"[[pictures]]\nfile = \"clip.webm\"\n", ":2: " + dir + "clip.webm: not a Matroska or WebM video"},
+      // A file of a kind no part of the player shows: what each place takes instead.
+      {"[[pictures]]\nfile = \"song.mp3\"\n",
+       ":2: " + dir + "song.mp3: \".mp3\" is a sound: music goes in [[music]], enter sounds in [[sounds]]"},
+      {"[[pictures]]\nfile = \"drawing.svg\"\n",
+       ":2: " + dir + "drawing.svg: no reader for \".svg\" files; [[pictures]] takes pictures (.jpg, .jpeg, .jpe, "
+       ".jfif, .png, .gif, .bmp, .rle, .dib, .ico, .tif, .tiff, .fax, .wmf, .emf), photos converted when the "
+       "saver is built (.webp, .avif, .heic, .heif, .jxl), videos (.asf, .wmv, .avi, .mpeg, .mpg, .mp4, .m4v, "
+       ".mov, .mkv, .webm) and Flash movies (.swf, .fla)"},
+      {"logo = \"drawing.svg\"\n", ":1: " + dir + "drawing.svg: no reader for \".svg\" files; logo takes pictures (.jpg"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nExt = \".xyz\"\n", ":2: " + dir + "a.jpg: no reader for \".xyz\" files"},
       {"[[pictures]]\nfile = \"drawing.emf\"\n", ":2: " + dir + "drawing.emf: not a Windows metafile"},
       {"[[masks]]\nfile = \"bad.png\"\n", ":2: " + dir + "bad.png: truncated"},
       {"logo = \"bad.png\"\n", ":1: " + dir + "bad.png: truncated"},
@@ -231,6 +253,37 @@ TEST_F(Saverkit, MetafilesAreCheckedByTheirHeaderAndSaidToShowOnWindowsOnly) {
   EXPECT_NE(run.Err.find("plan.wmf: a metafile shows on the Windows player only"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("chart.emf: a metafile shows on the Windows player only"), std::string::npos) << run.Err;
   EXPECT_EQ(ReadPackage(Path("out.scr")).Pictures.size(), 2u);
+}
+
+TEST_F(Saverkit, PhoneVideosAreItemsAndAWindowsSaverWarnsOfTheirDecoders) {
+  WriteFile(FDir / "phone.mp4", testing::Mp4Head(2000, 640, 360));
+  WriteFile(FDir / "old.MOV", testing::Mp4Head(1000, 320, 240));
+  WriteFile(FDir / "screen.webm", testing::WebmHead(3000, 320, 240));
+  WriteFile(FDir / "clip.avi", "RIFF" + std::string(4, '\0') + "AVI LIST" + std::string(64, '\0'));
+  WriteFile(FDir / "manifest.toml",
+            "[[pictures]]\nfile = \"phone.mp4\"\n[[pictures]]\nfile = \"old.MOV\"\n[[pictures]]\nfile = "
+            "\"screen.webm\"\n[[pictures]]\nfile = \"clip.avi\"\n");
+  // With the Linux player: no warning; the stored extensions say what each item is.
+  const TRun linux = Run({"build", Path("manifest.toml"), "-o", Path("linux.scr"), "--player", Player()});
+  ASSERT_EQ(linux.Status, 0) << linux.Err;
+  EXPECT_EQ(linux.Err.find("warning"), std::string::npos) << linux.Err;
+  const TPackage package = ReadPackage(Path("linux.scr"));
+  ASSERT_EQ(package.Pictures.size(), 4u);
+  EXPECT_EQ(package.Pictures[0].Ext, ".mp4");
+  EXPECT_EQ(package.Pictures[1].Ext, ".MOV");
+  EXPECT_EQ(package.Pictures[2].Ext, ".webm");  // five bytes: the whole field
+  // With a Windows player, each video that needs decoders Windows may lack is named with its format.
+  WriteFile(FDir / "saver.scr", "MZ" + std::string(4094, '\0'));
+  const TRun windows = Run({"build", Path("manifest.toml"), "-o", Path("windows.scr"), "--player", Path("saver.scr")});
+  ASSERT_EQ(windows.Status, 0) << windows.Err;
+  for (const std::string says : {"phone.mp4: the Windows player plays MPEG-4 videos through the media control "
+                                 "interface's \"mpegvideo\" device, which needs DirectShow decoders for MPEG-4",
+                                 "old.MOV: the Windows player plays QuickTime videos",
+                                 "screen.webm: the Windows player plays WebM videos"})
+    EXPECT_NE(windows.Err.find("saverkit build: warning: " + Path(says.substr(0, says.find(':'))) + says.substr(says.find(':'))),
+              std::string::npos)
+        << says << "\n" << windows.Err;
+  EXPECT_EQ(windows.Err.find("clip.avi"), std::string::npos) << windows.Err;
 }
 
 TEST_F(Saverkit, PlayLogsTheMediaPlayersOperations) {
@@ -512,6 +565,140 @@ TEST_F(Saverkit, PhotosTakenTurnedAreStoredAndShownUpright) {
       EXPECT_TRUE(red(first) && blue(second));
     }
   }
+}
+
+TEST(ReducedSize, PhotosFarLargerThanA4KScreenOrThanThePlayerShowsAreReduced) {
+  struct TCase {
+    int32_t W, H;
+    bool OwnSize;
+    std::optional<TPictureSize> Reduced;
+    bool ToTheLimit;
+  } const cases[] = {
+      {4000, 3000, false, std::nullopt, false},                 // a 12-megapixel phone photo: as it is
+      {6000, 4000, false, std::nullopt, false},                 // covers a 4K screen less than twice over
+      {8000, 6000, false, TPictureSize{3840, 2880}, false},     // 48 megapixels
+      {12000, 9000, false, TPictureSize{3840, 2880}, false},    // 108 megapixels
+      {12000, 8000, false, TPictureSize{3840, 2560}, false},
+      {6000, 8000, false, TPictureSize{2880, 3840}, false},     // portrait: a 4K screen turned
+      {40000, 2000, false, TPictureSize{36635, 1831}, true},    // a panorama past the limit
+      {30000, 3000, false, TPictureSize{25905, 2590}, true},
+      {12000, 9000, true, TPictureSize{9459, 7094}, true},      // own size: only the limit
+      {8000, 6000, true, std::nullopt, false},
+      {0, 100, false, std::nullopt, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + (c.OwnSize ? " own size" : ""));
+    const std::optional<TReduction> r = ReducedSize(c.W, c.H, c.OwnSize);
+    ASSERT_EQ(r.has_value(), c.Reduced.has_value());
+    if (!r) continue;
+    EXPECT_EQ(r->Size.Width, c.Reduced->Width);
+    EXPECT_EQ(r->Size.Height, c.Reduced->Height);
+    EXPECT_EQ(r->ToTheLimit, c.ToTheLimit);
+    EXPECT_LE(uint64_t(r->Size.Width) * uint64_t(r->Size.Height), kMaxPicturePixels);
+  }
+}
+
+TEST_F(Saverkit, PhotosFarLargerThanAScreenNeedsAreReducedSayingSo) {
+  // A 48-megapixel photo taken with the phone turned, a 48-megapixel PNG, one that the player
+  // could not show at its own size, and a 12-megapixel photo.
+  WriteFile(FDir / "turned.jpg", TurnedPhoto(8000, 6000, 6));
+  TBitmap32 halves(8000, 6000);
+  halves.FillRect(TRect{0, 0, 4000, 6000}, Color32(255, 0, 0));
+  halves.FillRect(TRect{4000, 0, 8000, 6000}, Color32(0, 0, 255));
+  SavePng(halves, Path("halves.png"));
+  WriteFile(FDir / "huge.jpg", TurnedPhoto(9000, 8000, 0));
+  WriteFile(FDir / "phone.jpg", TurnedPhoto(4000, 3000, 0));
+  WriteFile(FDir / "manifest.toml", "[[pictures]]\nfile = \"turned.jpg\"\n[[pictures]]\nfile = \"halves.png\"\n"
+                                    "[[pictures]]\nfile = \"huge.jpg\"\nSizeMode = 2\n[[pictures]]\nfile = \"phone.jpg\"\n");
+  const TRun build = Run({"build", Path("manifest.toml"), "-o", Path("big.scr"), "--player", Player()});
+  ASSERT_EQ(build.Status, 0) << build.Err;
+  for (const std::string& says :
+       {Path("turned.jpg") + ": reduced from 6000 x 8000 to 2880 x 3840 pixels, which still cover a 3840 x 2160 "
+                             "screen (stored again as JPEG at quality 95)",
+        Path("halves.png") + ": reduced from 8000 x 6000 to 3840 x 2880 pixels, which still cover a 3840 x 2160 "
+                             "screen (stored as PNG, without further loss)",
+        Path("huge.jpg") + ": reduced from 9000 x 8000 to 8688 x 7723 pixels, the most the player shows, "
+                           "67,108,864 pixels (8192 x 8192) (stored again as JPEG at quality 95)"})
+    EXPECT_NE(build.Err.find("saverkit build: " + says), std::string::npos) << says << "\n" << build.Err;
+  EXPECT_EQ(build.Err.find("phone.jpg"), std::string::npos) << build.Err;
+  const TPackage package = ReadPackage(Path("big.scr"));
+  ASSERT_EQ(package.Pictures.size(), 4u);
+  EXPECT_EQ(package.Pictures[0].Ext, ".jpg");
+  EXPECT_EQ(package.Pictures[1].Ext, ".png");
+  std::filesystem::remove_all(FDir / "items");
+  ASSERT_EQ(Run({"extract", Path("big.scr"), Path("items")}).Status, 0);
+  // Upright, then reduced: the red half on top.
+  const TBitmap32 turned = LoadPicture(Path("items/picture-000.jpg"));
+  ASSERT_EQ(turned.Width(), 2880);
+  ASSERT_EQ(turned.Height(), 3840);
+  EXPECT_TRUE(testing::Near(turned.Pixel(1440, 900), Color32(255, 0, 0), 24));
+  EXPECT_TRUE(testing::Near(turned.Pixel(1440, 2900), Color32(0, 0, 255), 24));
+  const TBitmap32 png = LoadPicture(Path("items/picture-001.png"));
+  ASSERT_EQ(png.Width(), 3840);
+  ASSERT_EQ(png.Height(), 2880);
+  EXPECT_EQ(png.Pixel(1919, 1440), Color32(255, 0, 0));
+  EXPECT_EQ(png.Pixel(1920, 1440), Color32(0, 0, 255));
+  const TPictureSize huge = ReadPictureSize(Path("items/picture-002.jpg"));
+  EXPECT_EQ(huge.Width, 8688);
+  EXPECT_EQ(huge.Height, 7723);
+  EXPECT_EQ(ReadFile(FDir / "items" / "picture-003.jpg"), ReadFile(FDir / "phone.jpg")) << "a phone photo changed";
+}
+
+TEST_F(Saverkit, ALogoWithSmoothEdgesAndATransparentColourIsKeyedWithoutAFringe) {
+  // A white disc whose edge fades out over eight pixels, and an 80 % white square.
+  TBitmap32 logo(64, 32);
+  logo.Clear(0);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      const double d = std::hypot(x - 15.5, y - 15.5);
+      const int alpha = std::clamp(int((15.5 - d) * 32), 0, 255);
+      logo.SetPixel(x, y, Color32(255, 255, 255, uint8_t(alpha)));
+    }
+  logo.FillRect(TRect{40, 8, 56, 24}, Color32(255, 255, 255, 204));
+  SavePng(logo, Path("logo.png"));
+  WriteFile(FDir / "a.jpg", ReadFile(kExampleDir / "picture01.jpg"));
+  WriteFile(FDir / "manifest.toml", "logo = \"logo.png\"\n[fixed]\nLogoTransparentColor = 0xFF00FF\n"
+                                    "[[pictures]]\nfile = \"a.jpg\"\n");
+  const TRun build = Run({"build", Path("manifest.toml"), "-o", Path("logo.scr"), "--player", Player()});
+  ASSERT_EQ(build.Status, 0) << build.Err;
+  EXPECT_NE(build.Err.find(Path("logo.png") + ": "), std::string::npos) << build.Err;
+  EXPECT_NE(build.Err.find(" half-transparent pixels are made opaque in their own colour or left out"),
+            std::string::npos)
+      << build.Err;
+  // The stored logo: every pixel the key colour or white, and the 80 % square white.
+  const TPackage package = ReadPackage(Path("logo.scr"));
+  EXPECT_EQ(package.Fixed.LogoExt, ".png");
+  ExtractItem(package, LogoSource(package), Path("stored.png"));
+  const TBitmap32 stored = LoadPicture(Path("stored.png"));
+  ASSERT_EQ(stored.Width(), 64);
+  int keyed = 0, white = 0, other = 0;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const TColor32 p = stored.Pixel(x, y);
+      if (p == Color32(255, 0, 255)) ++keyed;
+      else if (p == Color32(255, 255, 255)) ++white;
+      else ++other;
+    }
+  EXPECT_EQ(other, 0) << "pixels mixed with the key colour";
+  EXPECT_GT(white, 600);
+  EXPECT_EQ(stored.Pixel(48, 16), Color32(255, 255, 255)) << "the 80 % white square is not white";
+  // As the player draws it on its background: no pixel of magenta's hue anywhere.
+  std::filesystem::remove_all(FDir / "frames");
+  const TRun play = Run({"play", Path("logo.scr"), "--out", Path("frames"), "--seconds", "1", "--size", "320x240"});
+  ASSERT_EQ(play.Status, 0) << play.Err;
+  const TBitmap32 frame = LoadPng(Path("frames/frame-0001.png"));
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const TColor32 p = frame.Pixel(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      EXPECT_FALSE(r > g + 40 && b > g + 40) << x << "," << y << " is pinkish: " << std::hex << p;
+    }
+  // Without a transparent colour the transparent parts show white: the author is told.
+  WriteFile(FDir / "plain.toml", "logo = \"logo.png\"\n[[pictures]]\nfile = \"a.jpg\"\n");
+  const TRun plain = Run({"build", Path("plain.toml"), "-o", Path("plain.scr"), "--player", Player()});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_NE(plain.Err.find("warning: " + Path("logo.png") + ": its transparent parts show white"), std::string::npos)
+      << plain.Err;
 }
 
 TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {

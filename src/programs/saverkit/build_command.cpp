@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ std::filesystem::path DefaultPlayer() {
   std::error_code error;
   if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   throw std::runtime_error("no player \"saver\" beside " + SaverkitPath().string() + "; give --player PATH");
+}
+
+// A Windows program starts with the "MZ" of its DOS header.
+bool IsWindowsProgram(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[2] = {};
+  return in.read(head, 2) && head[0] == 'M' && head[1] == 'Z';
 }
 
 class TProgressLine {
@@ -79,10 +87,15 @@ int RunBuild(const std::vector<std::string>& args) {
       TProgressLine checking("checking " + manifestPath);
       warnings = CheckContent(manifest, std::ref(checking));
     }
-    for (const std::string& warning : warnings) std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     const std::filesystem::path player = playerPath.empty() ? DefaultPlayer() : std::filesystem::path(playerPath);
+    if (IsWindowsProgram(player))
+      for (std::string& warning : WindowsPlayerWarnings(manifest)) warnings.push_back(std::move(warning));
+    for (const std::string& warning : warnings) std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     TBuildStaging staging;
     const TManifest staged = staging.Prepare(manifest);
+    for (const std::string& note : staging.Notes()) std::fprintf(stderr, "saverkit build: %s\n", note.c_str());
+    for (const std::string& warning : staging.Warnings())
+      std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     TProgressLine progress("building " + outPath);
     result = BuildSaver(staged, player, outPath, std::ref(progress));
   } catch (const TManifestError& error) {

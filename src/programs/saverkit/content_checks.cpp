@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "package/display_values.h"
 #include "pictures/picture_reader.h"
 #include "programs/saverkit/photo_import.h"
+#include "programs/saverkit/photo_reduce.h"
 #include "slideshow/item_kind.h"
 
 namespace saver {
@@ -80,6 +82,15 @@ void CheckMediaHeader(const TManifestFile& file, const std::string& ext) {
   } else if (kind == ".MPG" || kind == ".MPEG") {
     ok = head.compare(0, 4, std::string("\0\0\1\xBA", 4)) == 0 || head.compare(0, 4, std::string("\0\0\1\xB3", 4)) == 0;
     expected = "an MPEG file";
+  } else if (kind == ".MP4" || kind == ".M4V" || kind == ".MOV") {
+    // An ISO media file starts with its type box; older QuickTime files with a movie, data or
+    // padding box.
+    const std::string box = head.size() >= 8 ? head.substr(4, 4) : "";
+    ok = box == "ftyp" || box == "moov" || box == "mdat" || box == "wide" || box == "free" || box == "skip";
+    expected = "an MPEG-4 or QuickTime video";
+  } else if (kind == ".MKV" || kind == ".WEBM") {
+    ok = head.compare(0, 4, "\x1A\x45\xDF\xA3") == 0;
+    expected = "a Matroska or WebM video";
   } else if (kind == ".SWF") {
     ok = head.compare(0, 3, "FWS") == 0 || head.compare(0, 3, "CWS") == 0 || head.compare(0, 3, "ZWS") == 0;
     expected = "a Flash movie";
@@ -107,6 +118,53 @@ void CheckMetafileHeader(const TManifestFile& file, const std::string& ext) {
 
 std::string ExtensionOf(const TManifestFile& file) { return file.Path.extension().string(); }
 
+// Extensions of sound files, which a picture entry cannot be.
+constexpr std::string_view kSoundExtensions[] = {".mp3", ".wav", ".ogg", ".oga", ".opus", ".flac", ".m4a", ".aac",
+                                                 ".wma", ".mid", ".midi", ".rmi", ".aif", ".aiff", ".au"};
+
+template <class TList>
+std::string Listed(const TList& extensions) {
+  std::string text;
+  for (std::string_view ext : extensions) {
+    if (!text.empty()) text += ", ";
+    for (char c : ext) text += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  }
+  return text;
+}
+
+bool IsSoundExt(const std::string& ext) {
+  for (std::string_view sound : kSoundExtensions)
+    if (UpperExtension(ext) == UpperExtension(std::string(sound))) return true;
+  return false;
+}
+
+std::string NoReaderFor(const std::string& ext) {
+  return ext.size() < 2 ? std::string("no reader for a file without an extension (set Ext)")
+                        : "no reader for \"" + ext + "\" files";
+}
+
+// What a picture entry may hold, for the message that refuses anything else.
+std::string WhatPicturesTake() {
+  return "[[pictures]] takes pictures (" + Listed(kPictureExtensions) + "), photos converted when the saver is built (" +
+         Listed(kConvertedPhotoExtensions) + "), videos (" + Listed(kVideoExtensions) + ") and Flash movies (" +
+         Listed(kFlashExtensions) + ")";
+}
+
+// A picture entry's file must be of a kind some part of the player shows.
+void CheckItemKind(const TManifestFile& file, const std::string& ext) {
+  if (IsPictureExtension(ext) || IsConvertedPhotoExt(ext) || IsVideoExt(ext) || IsFlashExt(ext)) return;
+  if (IsSoundExt(ext)) Refuse(file, "\"" + ext + "\" is a sound: music goes in [[music]], enter sounds in [[sounds]]");
+  Refuse(file, NoReaderFor(ext) + "; " + WhatPicturesTake());
+}
+
+// The logo, background and exit banner are read by their extensions.
+void CheckSinglePictureKind(const TManifestFile& file, std::string_view key) {
+  const std::string ext = ExtensionOf(file);
+  if (IsPictureExtension(ext) || IsConvertedPhotoExt(ext)) return;
+  Refuse(file, NoReaderFor(ext) + "; " + std::string(key) + " takes pictures (" + Listed(kPictureExtensions) +
+                   ") and photos converted when the saver is built (" + Listed(kConvertedPhotoExtensions) + ")");
+}
+
 // Counts the bytes of the files as they are checked, for the progress line.
 class TCheckedBytes {
  public:
@@ -132,13 +190,31 @@ class TCheckedBytes {
   int64_t FDone = 0, FTotal = 0;
 };
 
+// The containers the Windows player opens on the media control interface's "mpegvideo" device,
+// with the name of their format.
+constexpr std::pair<std::string_view, std::string_view> kDecodedVideos[] = {
+    {".MP4", "MPEG-4"}, {".M4V", "MPEG-4"}, {".MOV", "QuickTime"}, {".MKV", "Matroska"}, {".WEBM", "WebM"}};
+
 }  // namespace
+
+std::vector<std::string> WindowsPlayerWarnings(const TManifest& manifest) {
+  std::vector<std::string> warnings;
+  for (const TManifestPicture& picture : manifest.Pictures)
+    for (const auto& [ext, format] : kDecodedVideos)
+      if (UpperExtension(picture.Entry.Ext) == ext)
+        warnings.push_back(picture.File.Path.string() + ": the Windows player plays " + std::string(format) +
+                           " videos through the media control interface's \"mpegvideo\" device, which needs "
+                           "DirectShow decoders for " + std::string(format) + " and the video's codecs; on a "
+                           "Windows without them the item is skipped");
+  return warnings;
+}
 
 std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckProgress& progress) {
   std::vector<std::string> warnings;
   TCheckedBytes checked(manifest, progress);
   for (const TManifestPicture& picture : manifest.Pictures) {
     const std::string& ext = picture.Entry.Ext;
+    CheckItemKind(picture.File, ext);
     if (IsVideoExt(ext) || IsFlashExt(ext)) {
       CheckMediaHeader(picture.File, ext);
       checked.Done(picture.File);
@@ -149,6 +225,21 @@ std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckPro
       warnings.push_back(picture.File.Path.string() + ": a metafile shows on the Windows player only; the Linux player skips it");
       checked.Done(picture.File);
       continue;
+    }
+    // A photo far larger than the screens it is for is decoded when it is reduced (build_staging.h).
+    if (IsPictureExtension(ext) && !IsGifExt(ext) && !IsMetafileExt(ext) && Unreadable(picture.File.Path).empty()) {
+      TPictureSize header;
+      try {
+        header = ReadPictureSizeAs(picture.File.Path.string(), ext);
+      } catch (const TPictureError&) {
+        // No header: decoding below says why.
+      }
+      const bool ownSize = picture.Entry.SizeMode == int32_t(TSizeMode::OwnSizeCentred) ||
+                           picture.Entry.SizeMode == int32_t(TSizeMode::OwnSizeRandom);
+      if (ReducedSize(header.Width, header.Height, ownSize)) {
+        checked.Done(picture.File);
+        continue;
+      }
     }
     const TBitmap32 bitmap = Decode(picture.File, ext);
     const int32_t mode = picture.Entry.SizeMode == kSizeModeFromSetting ? int32_t(manifest.Fixed.Stretch)
@@ -170,8 +261,10 @@ std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckPro
   }
   // The single pictures: the player reads the logo, background and exit banner by their file
   // extensions, the preview and the configuration banner as bitmaps.
-  for (const TManifestFile* file : {&manifest.Logo, &manifest.Background, &manifest.ExitBanner})
+  for (const auto& [file, key] : {std::pair{&manifest.Logo, "logo"}, std::pair{&manifest.Background, "background"},
+                                   std::pair{&manifest.ExitBanner, "exit_banner"}})
     if (!file->Path.empty()) {
+      CheckSinglePictureKind(*file, key);
       Decode(*file, ExtensionOf(*file));
       checked.Done(*file);
     }

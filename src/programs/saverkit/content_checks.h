@@ -19,4 +19,8 @@ using TCheckProgress = std::function<void(int64_t done, int64_t total)>;
 // the warnings: choices that are legal but likely not what the author meant.
 std::vector<std::string> CheckContent(const TManifest& manifest, const TCheckProgress& progress = {});
 
+// What a saver made with the Windows player should tell its author: the videos a Windows plays
+// only with decoders it may not have.
+std::vector<std::string> WindowsPlayerWarnings(const TManifest& manifest);
+
 }  // namespace saver

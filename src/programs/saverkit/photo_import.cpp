@@ -109,7 +109,9 @@ TBitmap32 DecodeJxl(const std::vector<uint8_t>& data) {
 
 bool IsConvertedPhotoExt(const std::string& ext) {
   const std::string u = UpperExtension(ext);
-  return u == ".WEBP" || u == ".AVIF" || u == ".HEIC" || u == ".HEIF" || u == ".JXL";
+  for (std::string_view converted : kConvertedPhotoExtensions)
+    if (u == UpperExtension(std::string(converted))) return true;
+  return false;
 }
 
 TBitmap32 DecodeConvertedPhoto(const std::filesystem::path& path, const std::string& ext) {

@@ -2,14 +2,20 @@
 // Photos in the formats phones and cameras write now (WebP, AVIF, HEIC, JPEG XL). The player reads
 // none of them, so that every saver stays readable by every player: `saverkit build` decodes them
 // here, upright, and stores them as JPEG, or as PNG when they have transparency.
-#include <filesystem>
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/bitmap32.h"
 
 namespace saver {
+
+// The extensions of the formats converted here, lower-case with their dot.
+inline constexpr std::array<std::string_view, 5> kConvertedPhotoExtensions = {".webp", ".avif", ".heic", ".heif",
+                                                                             ".jxl"};
 
 // True for the extensions (any case, with the dot) of the formats converted here.
 bool IsConvertedPhotoExt(const std::string& ext);
