@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -452,6 +454,59 @@ TEST_F(WindowsSaver, ShowsTheFirstPictureAsOnLinuxThenTheSecondAndEndsOnAMouseMo
   const std::optional<int> status = saver.WaitFor(5000ms);
   ASSERT_TRUE(status) << "the saver still runs after the mouse moved";
   EXPECT_EQ(*status, 0);
+  ExpectNoItemWorkFiles();
+}
+
+TEST_F(WindowsSaver, APhoneVideoPlaysInItsPanelThroughTheSystemsDecoders) {
+  // Four seconds of magenta as a phone records it (H.264 and AAC in MPEG-4), decoded by the
+  // decoders Wine offers the "mpegvideo" device (GStreamer's), then a blue picture.
+  const std::filesystem::path clip = Home() / "clip.mp4";
+  ASSERT_EQ(e2e::RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "color=c=magenta:s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=d=4", "-shortest",
+                             "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", clip.string()}),
+            0);
+  BuildWindowsSaver(std::string(R"(strings = [")") + kSaverName + R"("]
+[fixed]
+Seconds = 2
+DisplayOrder = 0
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+MuteVideo = 1
+
+[[pictures]]
+file = "clip.mp4"
+SizeMode = 2
+
+[[pictures]]
+file = "blue.png"
+SizeMode = 4
+)");
+  // The video renderer draws through Direct3D, which Wine renders with OpenGL into a window that
+  // an X screenshot of a plain Xvfb does not show (it is drawn off screen); Wine's GDI renderer
+  // of Direct3D draws the same frames where a screenshot sees them.
+  const std::string direct3D = "HKCU\\Software\\Wine\\Direct3D";
+  ASSERT_EQ(Session().Run({"reg", "add", direct3D, "/v", "renderer", "/t", "REG_SZ", "/d", "gdi", "/f"}), 0);
+  // The prefix is shared by the other tests: the setting goes however this one ends.
+  const std::unique_ptr<void, std::function<void(void*)>> restore(this, [&](void*) {
+    Session().WaitForIdle();
+    Session().Run({"reg", "delete", direct3D, "/v", "renderer", "/f"});
+  });
+  constexpr uint32_t kMagenta = 0xFFFF00FFu;
+  TChild saver = StartSaver({"/s"});
+  // A 321 x 241 panel in the middle of the screen, the frames stretched to it.
+  ASSERT_TRUE(WaitForColour(kW / 2, kH / 2, kMagenta, 20s)) << "no video frame";
+  const auto videoSeen = std::chrono::steady_clock::now();
+  const TBitmap32 shot = Shot();
+  for (const auto& [x, y] : {std::pair{353, 265}, {671, 265}, {353, 503}, {671, 503}})
+    EXPECT_TRUE(Near(shot.Pixel(x, y), kMagenta, 8)) << x << "," << y << ": " << e2e::Hex(shot.Pixel(x, y));
+  for (const auto& [x, y] : {std::pair{348, 384}, {676, 384}, {512, 260}, {512, 508}, {10, 10}})
+    EXPECT_TRUE(Near(shot.Pixel(x, y), kGreen)) << x << "," << y << ": " << e2e::Hex(shot.Pixel(x, y));
+  // Its end brings the picture after it.
+  ASSERT_TRUE(WaitForColour(kW / 2, kH / 2, kBlue, 15s)) << "the show did not move on after the video";
+  EXPECT_GE(std::chrono::steady_clock::now() - videoSeen, 2500ms) << "the video did not play its four seconds";
+  Xdotool({"key", "Escape"});
+  EXPECT_TRUE(saver.WaitFor(10s)) << "the saver still runs after Escape";
   ExpectNoItemWorkFiles();
 }
 
