@@ -1,6 +1,6 @@
 #pragma once
 // The values of the package fields and settings that say how items are shown: size modes, display
-// orders and anchors. Records store them as plain 32-bit numbers, and numbers outside these names
+// orders, anchors and caption shadows. Records store them as plain 32-bit numbers, and numbers outside these names
 // still have a meaning where the player gives them one (a size mode outside 0..5 fits the picture
 // and places it at random; an anchor of 6 or more centres).
 #include <cstdint>
@@ -52,5 +52,15 @@ enum class TAnchor : int32_t {
   BottomCentre = 5,
   Centre = 6,  // and every larger code
 };
+
+// A caption's shadow (CaptionShadow): 0 none; 2 a soft shadow, blurred, which keeps light letters
+// readable on light pictures; any other value the record's own hard shadow, one pixel right and
+// down in black.
+enum class TCaptionShadow : int32_t { None = 0, Hard = 1, Soft = 2 };
+
+constexpr TCaptionShadow CaptionShadowOf(int32_t value) {
+  if (value == 0) return TCaptionShadow::None;
+  return value == int32_t(TCaptionShadow::Soft) ? TCaptionShadow::Soft : TCaptionShadow::Hard;
+}
 
 }  // namespace saver

@@ -273,14 +273,15 @@ TSCPictureEntry DefaultPictureEntry() {
   entry.MaskIndex = -1;
   entry.EnterSoundIndex = -1;
   entry.ItemEffectSpeed = -1;
-  // A caption given only its text is readable on any picture: bold white letters with a shadow,
-  // no box, centred near the bottom edge.
+  // A caption given only its text is readable on any picture, light ones too: bold white letters,
+  // smoothed, with a soft shadow, no box, centred near the bottom edge.
   entry.CaptionAnchor = int32_t(TAnchor::BottomCentre);
   entry.CaptionY = 32;
   entry.CaptionColor = 0x00FFFFFF;
   entry.CaptionSize = 28;
   entry.CaptionStyle = kFontBold;
-  entry.CaptionShadow = 1;
+  entry.CaptionShadow = int32_t(TCaptionShadow::Soft);
+  entry.CaptionMultiLine = 1;
   entry.CaptionTransparent = 1;
   return entry;
 }

@@ -112,12 +112,13 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         PictureRect = target;
         CurrentPicture = CurrentItem = index;
         DrawLogo(frame);
-        DrawItemCaption(index, frame);
+        const TRect caption = DrawItemCaption(index, frame);
         // The surface: alternately the primary and the second monitor when there is one.
         if (!SecondSurface()) NextOnPrimary = true;
         else NextOnPrimary = !NextOnPrimary;
         DisplaySurface = NextOnPrimary ? &MainSurface() : SecondSurface();
         DisplaySurface->Bitmap().Draw(0, 0, frame);
+        if (NextOnPrimary) MainCaptionChanged(caption);
       }
       // The enter sound.
       if (entry.EnterSoundIndex >= 0 && !FSettings.Mute && CurrentPicture >= 0 &&

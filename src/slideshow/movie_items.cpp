@@ -30,6 +30,7 @@ void TSlideshow::ShowMovieBackground(TBitmap32& frame) {
   }
   MainSurface().Bitmap().Draw(0, 0, frame);
   MainSurface().Repaint();
+  MainCaptionChanged(TRect{});
 }
 
 void TSlideshow::PlaceDisplayPanel(int32_t mode, const TRect& movie) {

@@ -4,6 +4,7 @@
 
 #include "draw/bitmap_helpers.h"
 #include "draw/colour.h"
+#include "draw/soft_shadow.h"
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/font.h"
@@ -14,6 +15,16 @@
 namespace saver {
 
 inline constexpr const char* kDefaultCaptionFont = "Verdana";
+
+namespace {
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
 
 void TSlideshow::LoadMask(int32_t index, TBitmap32& target) {
   target.SetSize(0, 0);
@@ -70,21 +81,21 @@ void TSlideshow::DrawLogo(TBitmap32& frame) {
   frame.Draw(r.Left, r.Top, LogoBitmap);
 }
 
-void TSlideshow::DrawItemCaption(int32_t index, TBitmap32& frame) {
-  if (index < 0 || size_t(index) >= FPackage.Pictures.size()) return;
+TRect TSlideshow::DrawItemCaption(int32_t index, TBitmap32& frame) {
+  if (index < 0 || size_t(index) >= FPackage.Pictures.size()) return TRect{};
   const TSCPictureEntry& e = FPackage.Pictures[size_t(index)];
-  if (e.CaptionText.empty()) return;
-  DrawOverlayText(frame, e.CaptionText, e.CaptionColor, e.CaptionBackColor, e.CaptionFont,
-                  e.CaptionSize, e.CaptionStyle, e.CaptionAnchor, e.CaptionX, e.CaptionY,
-                  e.CaptionTransparent != 0, e.CaptionMultiLine != 0, e.CaptionShadow != 0);
+  if (e.CaptionText.empty()) return TRect{};
+  return DrawOverlayText(frame, e.CaptionText, e.CaptionColor, e.CaptionBackColor, e.CaptionFont, e.CaptionSize,
+                         e.CaptionStyle, e.CaptionAnchor, e.CaptionX, e.CaptionY, e.CaptionTransparent != 0,
+                         e.CaptionMultiLine != 0, CaptionShadowOf(e.CaptionShadow));
 }
 
-void TSlideshow::DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
-                                TColor boxColor, const std::string& fontName, int32_t size,
-                                int32_t style, int32_t anchor, int32_t mx, int32_t my,
-                                bool transparent, bool multiLine, bool shadow) {
+TRect TSlideshow::DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
+                                  TColor boxColor, const std::string& fontName, int32_t size,
+                                  int32_t style, int32_t anchor, int32_t mx, int32_t my,
+                                  bool transparent, bool multiLine, TCaptionShadow shadow) {
   TFontEngine* fonts = FPlatform.Fonts;
-  if (!fonts) return;
+  if (!fonts) return TRect{};
   // Letters taller than the frame show nothing more than frame-high ones do, and cost the square
   // of their size to draw: the size is kept to the frame's height.
   const int32_t frameHigh = std::max(1, target.Height() * kPointsPerInch / kScreenDpi);
@@ -93,24 +104,33 @@ void TSlideshow::DrawOverlayText(TBitmap32& target, const std::string& text, TCo
   TTextExtent extent = fonts->TextExtent(font, text);
   int32_t lineStep = fonts->LineHeight(font);
   TRect t = PlaceOnArea(target.Width(), target.Height(), extent.Width, extent.Height, anchor, mx, my);
-  if (!transparent)
-    target.FillRect(TRect{t.Left - 5, t.Top - 5, t.Right + 5, t.Bottom + 5}, ColorToPixel(boxColor));
-  const TColor32 colour = ColorToPixel(fontColor);
-  if (multiLine) {
-    int32_t top = t.Top;
-    for (std::string_view line : SplitTextLines(text)) {
-      if (shadow) fonts->RenderText(target, t.Left + 1, top + 1, line, font, kBlack32, true);
-      fonts->RenderText(target, t.Left, top, line, font, colour, true);
-      top += lineStep;
-    }
-  } else {
-    // The system's plain text drawing, clipped to the text's rectangle.
-    if (shadow) {
-      TRect s{t.Left + 1, t.Top + 1, t.Right + 1, t.Bottom + 1};
-      fonts->RenderText(target, s, s.Left, s.Top, text, font, kBlack32, false);
-    }
-    fonts->RenderText(target, t, t.Left, t.Top, text, font, colour, false);
+  TRect covered = t;
+  if (!transparent) {
+    covered = TRect{t.Left - 5, t.Top - 5, t.Right + 5, t.Bottom + 5};
+    target.FillRect(covered, ColorToPixel(boxColor));
   }
+  // The text with its first line's top-left corner at (x, y): line by line with smoothed letters,
+  // or the system's plain text drawing clipped to the text's rectangle there.
+  const auto drawText = [&](TBitmap32& into, int32_t x, int32_t y, TColor32 colour) {
+    if (multiLine) {
+      for (std::string_view line : SplitTextLines(text)) {
+        fonts->RenderText(into, x, y, line, font, colour, true);
+        y += lineStep;
+      }
+    } else {
+      fonts->RenderText(into, TRect{x, y, x + t.Width(), y + t.Height()}, x, y, text, font, colour, false);
+    }
+  };
+  if (shadow == TCaptionShadow::Soft) {
+    const TRect drawn = DrawSoftShadow(target, t, PointsToPixels(size),
+                                       [&](TBitmap32& into, int32_t x, int32_t y) { drawText(into, x, y, kWhite32); });
+    covered = Union(covered, drawn);
+  } else if (shadow == TCaptionShadow::Hard) {
+    drawText(target, t.Left + 1, t.Top + 1, kBlack32);
+    covered = Union(covered, TRect{t.Left, t.Top, t.Right + 1, t.Bottom + 1});
+  }
+  drawText(target, t.Left, t.Top, ColorToPixel(fontColor));
+  return IntersectRect(covered, target.BoundsRect());
 }
 
 }  // namespace saver

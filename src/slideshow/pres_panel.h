@@ -17,6 +17,8 @@ inline constexpr int32_t kPresPanelWidth = 193;
 inline constexpr int32_t kPresPanelHeight = 41;
 // The panel stands this far above the bottom of the screen.
 inline constexpr int32_t kPresPanelBottomMargin = 20;
+// And at least this far from a caption it would otherwise cover.
+inline constexpr int32_t kPresPanelCaptionGap = 8;
 
 struct TPresActionInfo {
   const char* Caption;  // with its accelerator after "&"

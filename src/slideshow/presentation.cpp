@@ -1,7 +1,9 @@
-// The presentation's controls: the panel that a mouse move shows at the bottom of the screen and
-// that hides again five seconds after the last move (unless the cursor rests on it), its five
-// actions, a left click outside it moving on, and the keys that run the actions.
+// The presentation's controls: the panel that a mouse move shows at the bottom of the screen (or
+// above the caption it would cover) and that hides again five seconds after the last move
+// (unless the cursor rests on it), its five actions, a left click outside it moving on, and the
+// keys that run the actions.
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/window.h"
 #include "slideshow/slideshow.h"
 #include "transitions/trans_engine.h"
@@ -16,6 +18,34 @@ constexpr uint32_t kSkipWaitMs = 50;
 bool Inside(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
 }  // namespace
+
+void TSlideshow::MainCaptionChanged(const TRect& caption) {
+  MainCaptionRect = caption;
+  if (FMode.Presentation) PlacePresPanel();
+}
+
+void TSlideshow::PlacePresPanel() {
+  const TRect screen = FPlatform.Desktop->ScreenRect();
+  const int32_t left = screen.Left + (screen.Width() - kPresPanelWidth) / 2;
+  int32_t top = screen.Top + screen.Height() - kPresPanelHeight - kPresPanelBottomMargin;
+  // The caption on the screen, with room to spare around it.
+  const TRect caption = MainCaptionRect.IsEmpty()
+                            ? TRect{}
+                            : TRect{screen.Left + MainCaptionRect.Left - kPresPanelCaptionGap,
+                                    screen.Top + MainCaptionRect.Top - kPresPanelCaptionGap,
+                                    screen.Left + MainCaptionRect.Right + kPresPanelCaptionGap,
+                                    screen.Top + MainCaptionRect.Bottom + kPresPanelCaptionGap};
+  const auto covers = [&](int32_t y) {
+    return !IntersectRect(caption, TRect{left, y, left + kPresPanelWidth, y + kPresPanelHeight}).IsEmpty();
+  };
+  if (covers(top)) {
+    // Above the caption where the screen has room, else below it.
+    if (caption.Top - kPresPanelHeight >= screen.Top) top = caption.Top - kPresPanelHeight;
+    else if (caption.Bottom + kPresPanelHeight <= screen.Bottom) top = caption.Bottom;
+  }
+  PresPanelRect = TRect{left, top, left + kPresPanelWidth, top + kPresPanelHeight};
+  if (PresPanel) PresPanel->SetBounds(PresPanelRect);
+}
 
 void TSlideshow::ShowPresPanel() {
   if (!PresPanel) {

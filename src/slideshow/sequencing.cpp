@@ -130,13 +130,7 @@ void TSlideshow::RestartTimer() {
 
 void TSlideshow::StartSlideshow(ISurface* second) {
   FSecond = second;
-  if (FMode.Presentation) {
-    // The control panel's place: centred at the bottom of the screen.
-    const TRect screen = FPlatform.Desktop->ScreenRect();
-    const int32_t left = screen.Left + (screen.Width() - kPresPanelWidth) / 2;
-    const int32_t top = screen.Top + screen.Height() - kPresPanelHeight - kPresPanelBottomMargin;
-    PresPanelRect = TRect{left, top, left + kPresPanelWidth, top + kPresPanelHeight};
-  }
+  if (FMode.Presentation) PlacePresPanel();
   const int32_t n = int32_t(FPackage.Pictures.size());
   FirstPicture = true;
   ItemCounter = -1;

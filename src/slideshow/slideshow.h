@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "package/display_values.h"
 #include "package/package_reader.h"
 #include "pictures/gif_animation.h"
 #include "platform/input.h"
@@ -149,6 +150,13 @@ class TSlideshow {
   // ---- Presentation controls (presentation.cpp) ----
   // The control panel's place on the screen, its form while it exists, and its actions.
   TRect PresPanelRect;
+  // The caption of the picture on the primary monitor, in the main window's coordinates (empty
+  // when it has none): the panel stays clear of it.
+  TRect MainCaptionRect;
+  void MainCaptionChanged(const TRect& caption);
+  // The panel's place: centred at the bottom of the screen, or just above (or below) the
+  // caption where that would cover it.
+  void PlacePresPanel();
   std::unique_ptr<IForm> PresPanel;
   TPresActionStates PresActionEnabled{false, true, true, true, true};
   // A counted mouse move in a presentation: the panel shows.
@@ -176,11 +184,13 @@ class TSlideshow {
   void LoadMask(int32_t index, TBitmap32& target);
   void LoadLogo();
   void DrawLogo(TBitmap32& frame);
-  void DrawItemCaption(int32_t index, TBitmap32& frame);
-  void DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
-                       TColor boxColor, const std::string& fontName, int32_t size,
-                       int32_t style, int32_t anchor, int32_t mx, int32_t my, bool transparent,
-                       bool multiLine, bool shadow);
+  // Both return the rectangle the caption covers (its box or its shadow included); empty when
+  // nothing was drawn.
+  TRect DrawItemCaption(int32_t index, TBitmap32& frame);
+  TRect DrawOverlayText(TBitmap32& target, const std::string& text, TColor fontColor,
+                        TColor boxColor, const std::string& fontName, int32_t size,
+                        int32_t style, int32_t anchor, int32_t mx, int32_t my, bool transparent,
+                        bool multiLine, TCaptionShadow shadow);
   TBitmap32 LogoBitmap;
 
   // ---- Exit conditions and shutdown (exit.cpp) ----

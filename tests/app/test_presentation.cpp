@@ -140,5 +140,53 @@ TEST_F(Presentation, ArrowsAndSpaceDriveItAndOnlyEscapeEndsIt) {
   EXPECT_TRUE(window->Closed());
 }
 
+using PresentationCaptions = testing::TSaverTest;
+
+TEST_F(PresentationCaptions, ThePanelNeverCoversTheCaptionOfThePictureOnScreen) {
+  // A picture with the default caption (bottom centre, where the panel goes), one with a caption
+  // at the top, and one without.
+  Manifest.Strings.Strings[kStringSaverName] = "Captions";
+  Manifest.Fixed.Seconds = 5;
+  Manifest.Fixed.AllowExe = 1;
+  Manifest.Fixed.DisplayOrder = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = "p" + std::to_string(i) + ".bmp";
+    testing::WriteBytes(Dir / file, testing::BmpBytes(0x808080, 8, 8));
+    AddItem(file, ".bmp");
+  }
+  Manifest.Pictures[0].Entry.CaptionText = "At the beach";
+  Manifest.Pictures[1].Entry.CaptionText = "Up here";
+  Manifest.Pictures[1].Entry.CaptionAnchor = 2;
+  Manifest.Fixed.StartWithFirst = 1;
+  Build("captions.exe");
+  NewPlatform(true);
+  TRandom random{5};
+  auto window = std::make_unique<TSSWindow>(Platform->Services(),
+                                            TStartInfo{(Dir / "captions.exe").string(), "captions.exe", {}}, random);
+  window->FormCreate();
+  ASSERT_TRUE(window->Show);
+  TSlideshow& show = *window->Show;
+  const TRect bottom{415, 707, 608, 748};
+  // The first picture's caption: the panel stands above it, clear by the gap, still centred.
+  const TRect caption = show.MainCaptionRect;
+  ASSERT_FALSE(caption.IsEmpty());
+  ASSERT_FALSE(IntersectRect(caption, bottom).IsEmpty()) << "the caption is not where the panel would go";
+  EXPECT_EQ(show.PresPanelRect.Left, bottom.Left);
+  EXPECT_EQ(show.PresPanelRect.Bottom, caption.Top - kPresPanelCaptionGap);
+  Platform->MoveMouse(1000 + 200, TPoint{100, 100});
+  Platform->Loop.RunUntil(1000 + 300);
+  ASSERT_TRUE(show.PresPanel && show.PresPanel->Visible());
+  EXPECT_EQ(show.PresPanel->Bounds(), show.PresPanelRect);
+  // The next pictures: a caption at the top leaves the panel at the bottom, and so does none;
+  // the shown panel moves with them.
+  Platform->Loop.RunUntil(1000 + 5300);
+  EXPECT_EQ(show.PresPanelRect, bottom);
+  EXPECT_EQ(show.PresPanel->Bounds(), bottom);
+  Platform->Loop.RunUntil(1000 + 10600);
+  EXPECT_TRUE(show.MainCaptionRect.IsEmpty());
+  EXPECT_EQ(show.PresPanelRect, bottom);
+  Platform->Windows.Main().Close();
+}
+
 }  // namespace
 }  // namespace saver

@@ -34,14 +34,16 @@ TEST(Manifest, DefaultsAreThoseOfTheAuthoringTool) {
   EXPECT_EQ(e.MaskIndex, -1);
   EXPECT_EQ(e.EnterSoundIndex, -1);
   EXPECT_EQ(e.ItemEffectSpeed, -1);
-  // A caption given only its text is readable: bold white with a shadow near the bottom edge.
+  // A caption given only its text is readable: bold white, smoothed, with a soft shadow, near the
+  // bottom edge.
   EXPECT_EQ(e.CaptionAnchor, 5);
   EXPECT_EQ(e.CaptionX, 0);
   EXPECT_EQ(e.CaptionY, 32);
   EXPECT_EQ(e.CaptionColor, 0x00FFFFFF);
   EXPECT_EQ(e.CaptionSize, 28);
   EXPECT_EQ(e.CaptionStyle, 2);
-  EXPECT_EQ(e.CaptionShadow, 1);
+  EXPECT_EQ(e.CaptionShadow, 2);
+  EXPECT_EQ(e.CaptionMultiLine, 1);
   EXPECT_EQ(e.CaptionTransparent, 1);
 }
 
@@ -153,6 +155,7 @@ TEST(Manifest, ErrorsNameTheLine) {
       {"[[pictures]]\nfile = \"a.jpg\"\nSizeMode = 6\n", 3, "-1 (the user's choice) or a size mode"},
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionAnchor = -1\n", 3, "anchor from 0 to 6"},
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionSize = 501\n", 3, "size in points"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nCaptionShadow = 3\n", 3, "0 (none), 1 (hard, one pixel right and down) or 2 (soft)"},
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionColor = 0x1000000\n", 3, "a colour is"},
       {"[[pictures]]\nfile = \"a.jpg\"\nDuration = -2\n", 3, "seconds, or 0 or -1"},
       {"[[pictures]]\nfile = \"a.jpg\"\nPictureFlags = 8\n", 3, "mirror"},

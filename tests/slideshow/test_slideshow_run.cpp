@@ -316,11 +316,81 @@ TEST_F(RunTest, ACaptionGivenOnlyItsTextIsReadableAndSizeZeroIsTheDefaultHeight)
     EXPECT_GE(ink.Box.Height(), c.MinHeight);
     EXPECT_LE(ink.Box.Height(), c.MaxHeight);
     if (c.Size == -1) {
-      // White letters with a shadow, centred, clear of the bottom edge by the margin.
-      EXPECT_TRUE(ink.Shadow);
+      // White letters, centred, clear of the bottom edge by the margin (their shadow: below).
       EXPECT_LE(std::abs(ink.Box.Left - (320 - ink.Box.Right)), 4);
       EXPECT_LE(ink.Box.Bottom, 240 - 32);
       EXPECT_GE(ink.Box.Bottom, 240 - 32 - 12);
+    }
+  }
+}
+
+// What lies around a caption's letters on a plain picture of colour `picture`: how many pixels of
+// the letters' box are neither white nor the picture (smoothed edges, shadow), how many distinct
+// darker shades there are below and around the letters (a soft shadow has many, a hard one one),
+// and whether each white pixel's neighbour one right and down is black where it is not white.
+struct TCaptionLook {
+  int32_t Blended = 0;
+  size_t DarkShades = 0;
+  int32_t DarkPixels = 0;
+  bool HardShadow = true;
+};
+TCaptionLook LookAtCaption(const TBitmap32& frame, const TRect& box, TColor32 picture) {
+  TCaptionLook look;
+  std::set<uint32_t> shades;
+  const uint32_t pictureLight = (picture >> 16 & 0xFF) + (picture >> 8 & 0xFF) + (picture & 0xFF);
+  for (int32_t y = std::max(0, box.Top - 6); y < std::min(frame.Height(), box.Bottom + 6); ++y)
+    for (int32_t x = std::max(0, box.Left - 6); x < std::min(frame.Width(), box.Right + 6); ++x) {
+      const TColor32 p = frame.Pixel(x, y) & 0xFFFFFF;
+      const bool inBox = x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom;
+      if (inBox && p != 0xFFFFFF && p != (picture & 0xFFFFFF)) ++look.Blended;
+      const uint32_t light = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+      if (light * 10 < pictureLight * 7) {
+        shades.insert(p);
+        ++look.DarkPixels;
+      }
+      if (p == 0xFFFFFF && x + 1 < frame.Width() && y + 1 < frame.Height()) {
+        const TColor32 q = frame.Pixel(x + 1, y + 1) & 0xFFFFFF;
+        if (q != 0xFFFFFF && q != 0) look.HardShadow = false;
+      }
+    }
+  look.DarkShades = shades.size();
+  return look;
+}
+
+TEST_F(RunTest, TheDefaultCaptionIsSmoothedWithASoftShadowThatALightPictureShows) {
+  struct TCase {
+    const char* Name;
+    int32_t Shadow, MultiLine;  // -1: the manifest's default
+  };
+  const TColor32 light = Color32(240, 232, 190);
+  for (const TCase& c : {TCase{"Defaults", -1, -1}, TCase{"HardAsStoredBefore", 1, 0}}) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    monitors = {TRect{0, 0, 320, 240}};
+    fonts = true;
+    const fs::path file = dir / "light.png";
+    WritePng(file, 40, 30, light);
+    TSCPictureEntry& entry = AddFile(file, ".png");
+    entry.SizeMode = 1;
+    entry.CaptionText = "Hello";
+    if (c.Shadow >= 0) entry.CaptionShadow = c.Shadow;
+    if (c.MultiLine >= 0) entry.CaptionMultiLine = c.MultiLine;
+    Start();
+    const TBitmap32& canvas = platform->Windows.Main().Surface().Canvas();
+    const TInk ink = FindInk(canvas);
+    ASSERT_FALSE(ink.Empty()) << "no caption";
+    const TCaptionLook look = LookAtCaption(canvas, ink.Box, light);
+    if (c.Shadow == -1) {
+      // Smoothed letters, and a shadow of many shades around them, darkening the light picture.
+      EXPECT_GT(look.Blended, 200);
+      EXPECT_GE(look.DarkShades, 20u);
+      EXPECT_GT(look.DarkPixels, 300);
+      EXPECT_FALSE(look.HardShadow);
+    } else {
+      // As a saver stored before: plain letters, each with its black copy one pixel right and down.
+      EXPECT_TRUE(look.HardShadow);
+      EXPECT_EQ(look.DarkShades, 1u);
     }
   }
 }

@@ -74,10 +74,12 @@ class TSaverTest : public ::testing::Test {
     return out;
   }
 
-  // A fresh headless platform whose work folder is the test's and whose settings are Store.
-  THeadlessPlatform& NewPlatform() {
+  // A fresh headless platform whose work folder is the test's and whose settings are Store;
+  // with `fonts`, text is drawn (captions).
+  THeadlessPlatform& NewPlatform(bool fonts = false) {
     THeadlessOptions options;
     options.WorkFolder = (Dir / "work").string();
+    options.Fonts = fonts;
     Platform = std::make_unique<THeadlessPlatform>(options);
     Platform->Services().Settings = &Store;
     return *Platform;

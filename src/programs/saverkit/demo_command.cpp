@@ -183,7 +183,6 @@ CaptionSize = 20
 CaptionColor = 0xFFFFFF
 CaptionBackColor = 0x000000
 CaptionTransparent = 1
-CaptionShadow = 1
 CaptionAnchor = 5
 CaptionY = 40
 
