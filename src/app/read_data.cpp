@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "runtime/message_loop.h"
 #include "slideshow/background.h"
+#include "text/windows1252.h"
 
 namespace saver {
 
@@ -118,8 +119,10 @@ void TSSWindow::ReadFailed(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", FStart.InvokedName.c_str(), reason.c_str());
   FExitStatus = 1;
   SetCursorShown(true);
-  FPlatform.Dialogs->MessageBox(std::string(kPackageMessage), State.ApplicationTitle,
-                                TMessageIcon::Error);
+  std::string text(kPackageMessage);
+  if (FPlatform.Dialogs->ShowsFailureReasons() && !reason.empty())
+    text += "\r\n\r\n" + EncodeWindows1252Lossy(reason);
+  FPlatform.Dialogs->MessageBox(text, State.ApplicationTitle, TMessageIcon::Error);
   FPlatform.Loop->Terminate();
 }
 

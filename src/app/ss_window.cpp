@@ -142,6 +142,10 @@ void TSSWindow::FormCreate() {
     return;
   }
   if (State.PresentationMode && !State.Package.Fixed.AllowExe) {
+    // Whoever renamed the copy learns why nothing shows.
+    std::fprintf(stderr, "%s: this saver's package does not allow it to run as a presentation (a copy whose name "
+                 "ends in .exe); it runs as a screen saver under another name\n", FStart.InvokedName.c_str());
+    FExitStatus = 1;
     FPlatform.Loop->Terminate();
     return;
   }

@@ -74,7 +74,8 @@ class TSSWindow {
   std::array<bool, 5> PageHidden{};  // General, Position, Effects, Sound, Behavior
   bool CursorShown = false;  // the cursor starts hidden as far as SetCursorShown knows
   bool Closed() const { return FClosed; }
-  // What the program returns: 1 when the package could not be read, else 0.
+  // What the program returns: 1 when the package could not be read or does not allow the run
+  // asked for (a presentation), else 0.
   int ExitStatus() const { return FExitStatus; }
 
   // The one transition engine of the run: the show's transitions and the panel's preview.

@@ -15,6 +15,10 @@ class IDialogs {
   // A modal message box with an OK button. `text` and `caption` are 8-bit package text.
   virtual void MessageBox(const std::string& text, const std::string& caption,
                           TMessageIcon icon) = 0;
+  // Whether a failure's own reason goes into its message box, below the message: where no system
+  // report keeps it and whoever started the program rarely sees its standard error (a desktop
+  // entry, a screen locker).
+  virtual bool ShowsFailureReasons() const { return false; }
   // The exit banner: a borderless window exactly the picture's size, centred on the screen, with a
   // close glyph (21 x 21, 8 pixels from the top and right edges, hint "Close"), shown modally.
   // `linked`: the picture shows the hand cursor. Returns true when the picture was clicked (the

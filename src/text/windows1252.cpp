@@ -98,4 +98,22 @@ std::string BytesAsCodePoints(std::string_view bytes) {
   return utf8;
 }
 
+std::string EncodeWindows1252Lossy(std::string_view utf8) {
+  std::string bytes;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    try {
+      bytes += EncodeWindows1252(utf8.substr(i, length));
+      i += length;
+    } catch (const TEncodingError& error) {
+      bytes += '?';
+      // A character the code page lacks goes whole; of malformed bytes, one at a time.
+      i += error.CodePoint == 0xFFFFFFFF ? 1 : length;
+    }
+  }
+  return bytes;
+}
+
 }  // namespace saver

@@ -17,6 +17,9 @@ class TEncodingError : public std::runtime_error {
 // UTF-8 to Windows-1252 bytes. The five bytes the code page leaves unassigned (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) stand for the C1 controls of the same number, as Windows maps them.
 std::string EncodeWindows1252(std::string_view utf8);
+// The same for a text that may hold anything (a system's message naming a file): what the code
+// page cannot hold, and malformed UTF-8, becomes '?'.
+std::string EncodeWindows1252Lossy(std::string_view utf8);
 // The code point of one Windows-1252 byte (the unassigned ones as above).
 char32_t Windows1252ToUnicode(unsigned char byte);
 // Windows-1252 bytes to UTF-8; never fails.

@@ -13,6 +13,7 @@
 #include "package/package_writer.h"
 #include "settings/settings.h"
 #include "support/temp_folder.h"
+#include "text/windows1252.h"
 
 namespace saver {
 namespace {
@@ -116,6 +117,30 @@ TEST_F(StartupTest, AFileWithoutAPackageStopsWithThePackageMessage) {
   }
 }
 
+TEST_F(StartupTest, WhereNoSystemReportKeepsItTheMessageBoxShowsTheReasonBelowThePackageMessage) {
+  hooks.ShowConfigPanel = [] {};
+  fs::path program = dir / "r\xC3\xA9sum\xC3\xA9.scr";
+  fs::copy_file(player, program);
+  THeadlessOptions options;
+  options.WorkFolder = (dir / "work").string();
+  platform = std::make_unique<THeadlessPlatform>(options);
+  platform->Services().Settings = &store;
+  platform->Dialogs.ShowReasons = true;
+  TRandom random(42);
+  ::testing::internal::CaptureStderr();
+  TSSWindow window(platform->Services(), TStartInfo{program.string(), program.string(), {"/s"}}, random, hooks);
+  window.FormCreate();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(window.ExitStatus(), 1);
+  ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
+  // The package's own text, then the reason standard error gets, in the code page of the box.
+  const std::string reason = "no package at the end of " + program.string();
+  EXPECT_EQ(said, program.string() + ": " + reason + "\n");
+  EXPECT_EQ(platform->Dialogs.Shown[0].Text,
+            std::string(kPackageMessage) + "\r\n\r\n" + EncodeWindows1252Lossy(reason));
+  EXPECT_NE(platform->Dialogs.Shown[0].Text.find("r\xE9sum\xE9.scr"), std::string::npos);
+}
+
 TEST_F(StartupTest, ACorruptPackageStopsWithThePackageMessage) {
   fs::path program = Build();
   // PackageSize (the first field of the record 230 bytes before the end) larger than the file.
@@ -160,11 +185,15 @@ TEST_F(StartupTest, AValueOfTheWrongTypeFailsReading) {
   EXPECT_EQ(platform->Dialogs.Shown[0].Caption, "Screen Saver");
 }
 
-TEST_F(StartupTest, PresentationWithoutPermissionEndsSilently) {
+TEST_F(StartupTest, PresentationWithoutPermissionEndsSayingWhyOnStandardError) {
   manifest.Fixed.AllowExe = 0;
   bool slideshow = false;
   hooks.StartMusic = [&] { slideshow = true; };
-  Run(Build(), {"/c"}, "/usr/local/bin/Show.EXE");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(Build(), {"/c"}, "/usr/local/bin/Show.EXE"), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "/usr/local/bin/Show.EXE: this saver's package does not allow it to run as a presentation (a copy "
+                  "whose name ends in .exe); it runs as a screen saver under another name\n");
   EXPECT_TRUE(platform->Dialogs.Shown.empty());
   EXPECT_FALSE(slideshow);
   EXPECT_TRUE(platform->Loop.Terminated());

@@ -1,7 +1,7 @@
 // Bad input to the real programs. The player started on a damaged saver (every damage of the fixed
 // record that the package reader refuses, a missing or misplaced magic, and the saver cut short at
-// many lengths, inside its trailer too) shows the package message, ends with status 1 once the
-// message is answered, and leaves nothing in its work folder. Two programs writing the settings
+// many lengths, inside its trailer too) shows the package message with the reason below it, ends
+// with status 1 once the message is answered, and leaves nothing in its work folder. Two programs writing the settings
 // file at once never leave it half one and half the other, nor lose either one's update.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,6 +22,7 @@
 #include "package/package_reader.h"
 #include "package/package_records.h"
 #include "settings/settings.h"
+#include "text/windows1252.h"
 
 namespace saver::e2e {
 namespace {
@@ -98,13 +99,16 @@ file = "m.wav"
                Home() / "good.scr");
     FGood = ReadAll(Home() / "good.scr");
     ASSERT_GT(FGood.size(), size_t(kPackageTailSize));
+  }
 
-    // The message as the player draws it, with the same font engine.
-    std::unique_ptr<TFontEngine> fonts = CreateFreeTypeFontEngine();
-    const TTextExtent extent = fonts->TextExtent(kMessageFont, kPackageMessage);
+  // The package message with the reason below it, as the player draws it, with the same font
+  // engine.
+  void ExpectMessage(const std::string& reason) {
+    const std::string text = std::string(kPackageMessage) + "\r\n\r\n" + EncodeWindows1252Lossy(reason);
+    const TTextExtent extent = FFonts->TextExtent(kMessageFont, text);
     FMessageText = TBitmap32(extent.Width, extent.Height);
     FMessageText.Clear(kMessageFace);
-    fonts->RenderText(FMessageText, 0, 0, kPackageMessage, kMessageFont, Color32(0x10, 0x10, 0x10), true);
+    FFonts->RenderText(FMessageText, 0, 0, text, kMessageFont, Color32(0x10, 0x10, 0x10), true);
     FMessageSize = {std::max(kMessageMinWidth, extent.Width + 2 * kMessagePadding),
                     3 * kMessagePadding + extent.Height + kMessageButtonH};
   }
@@ -169,6 +173,13 @@ file = "m.wav"
     const std::optional<uint64_t> box = WaitForWindow(kDefaultTitle, child);
     ASSERT_TRUE(box) << "no message; the player " << (child.Running() ? "still runs" : "ended") << ":\n"
                      << ReadAll(output);
+    // The reason is on standard error, written before the box shows, and in the box below the
+    // package's own message.
+    const std::string said = ReadAll(output), prefix = saver.string() + ": ";
+    const size_t at = said.find(prefix);
+    ASSERT_NE(at, std::string::npos) << said;
+    const size_t end = said.find('\n', at);
+    ExpectMessage(said.substr(at + prefix.size(), end == std::string::npos ? end : end - at - prefix.size()));
     EXPECT_TRUE(ShowsThePackageMessage(*box));
     EXPECT_FALSE(child.WaitFor(200ms)) << "the message did not wait for an answer";
     // Keys go to the window under the pointer: there is no window manager to give focus.
@@ -187,6 +198,7 @@ file = "m.wav"
   TTempFolder FHome;
   TScreenWatcher FScreen{X, fs::path(SAVER_BINARY_DIR) / "tests" / "e2e" / "failed"};
   std::string FGood;
+  std::unique_ptr<TFontEngine> FFonts = CreateFreeTypeFontEngine();
   TBitmap32 FMessageText;
   TPoint FMessageSize;
   int FRuns = 0;

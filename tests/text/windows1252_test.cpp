@@ -73,6 +73,13 @@ TEST(Windows1252, TheRefusalNamesTheCharacterAndTheCodePage) {
   }
 }
 
+TEST(Windows1252, TheLossyEncodingKeepsWhatItCanAndMarksTheRest) {
+  EXPECT_EQ(EncodeWindows1252Lossy("/home/ren\xC3\xA9/\xCE\xA9.scr: truncated \xE2\x82\xAC"),
+            "/home/ren\xE9/?.scr: truncated \x80");
+  EXPECT_EQ(EncodeWindows1252Lossy("a\xFF" "b\xC3"), "a?b?");
+  EXPECT_EQ(EncodeWindows1252Lossy("\xF0\x9F\x98\x80 ok"), "? ok");
+}
+
 TEST(Windows1252, EveryByteSurvivesDecodingAndEncoding) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += char(b);

@@ -152,7 +152,9 @@ class THeadlessDialogs : public IDialogs {
     ExitBannerLinked.push_back(linked);
     return ClickExitBanner;
   }
+  bool ShowsFailureReasons() const override { return ShowReasons; }
   std::vector<TRecordedMessageBox> Shown;
+  bool ShowReasons = false;  // as the desktop back end whose dialogs this run stands for
   std::vector<TBitmap32> ExitBanners;
   std::vector<bool> ExitBannerLinked;
   bool ClickExitBanner = false;  // how the user leaves the next banners

@@ -33,6 +33,8 @@ class TSdlDialogs : public IDialogs {
   // `windows`: null when no display is open.
   TSdlDialogs(TSdlWindowServices* windows, TFontEngine* fonts) : FWindows(windows), FFonts(fonts) {}
   void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override;
+  // Linux keeps no report of a program's failure for the user: the message box shows the reason.
+  bool ShowsFailureReasons() const override { return true; }
   bool ShowExitBanner(const TBitmap32& picture, bool linked) override;
 
  private:
