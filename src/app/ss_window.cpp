@@ -5,12 +5,14 @@
 
 #include "draw/colour.h"
 #include "package/item_access.h"
+#include "package/web_address.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "runtime/message_loop.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -216,8 +218,7 @@ void TSSWindow::FormClose() {
 
   // A work file the player never writes, removed all the same in case an older player left it.
   if (FPlatform.WorkFolder) {
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFileData);
-    std::remove(path.c_str());
+    RemoveFileQuietly(GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFileData));
   }
 
   // The mode controller undoes its system-wide changes.
@@ -227,7 +228,7 @@ void TSSWindow::FormClose() {
   if (!State.PreviewMode) {
     if (Hooks.DeleteMelodyFile) Hooks.DeleteMelodyFile();
     if (fullScreenRan && Show && !Show->ExitLink.empty() && !FClosedByHost)
-      FPlatform.Shell->OpenAddress(Show->ExitLink);
+      OpenPackageAddress(*FPlatform.Shell, Show->ExitLink);
     if (!State.SaverRunning && CfgBoxVisible) {
       try {
         WriteSettings(*FPlatform.Settings, State.Package.Strings.Strings[kStringSaverName],
@@ -256,8 +257,11 @@ void TSSWindow::CloseFromHost() {
   if (Show) {
     // Counted as shown: the host wants the screen back at once.
     Show->ExitBannerShown = true;
+    // The same stop as the show's own finish: the animation, and a playing video with its work
+    // file.
     try {
       Show->StopGif();
+      Show->StopVideo();
     } catch (...) {
     }
   }

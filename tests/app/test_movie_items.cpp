@@ -181,6 +181,22 @@ TEST_F(MovieItems, EscapeDuringAVideoClosesItBeforeTheMusic) {
   EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
 }
 
+// How a screen locker ends a saver: the same stop as the user's, the video closed and its work
+// file gone.
+TEST_F(MovieItems, TheHostsCloseDuringAVideoClosesItAndItsWorkFileGoes) {
+  testing::WriteBytes(Dir / "clip.avi", testing::AviHead(250, 320, 240));  // ten seconds
+  Add("clip.avi", ".avi");
+  Add("picture.bmp", ".bmp");
+  bool playing = false;
+  Run(9000, {{1500, [&] {
+                playing = WorkFileExists("SSIMG.avi");
+                CloseForHost(Platform->Loop);
+              }}});
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "1500 close"}));
+  EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
+}
+
 TEST_F(MovieItems, AFlashItemEndsByItsDurationOrWhenItStops) {
   WriteSwf(Dir / "movie.swf", 550, 400);
   withMovies = true;

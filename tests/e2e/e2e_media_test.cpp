@@ -113,8 +113,9 @@ file = "one.wav"
 file = "two.wav"
 )", Saver());
   TChild saver({Saver().string(), "/s"}, IsolatedEnv(X, Home()));
-  // The melody playing is the work file "SSSND.wav": follow its size over time.
-  const std::filesystem::path work = WorkFolderOf(Home()) / "SSSND.wav";
+  // The melody playing is the work file "SSSND.wav" in the run's folder: follow its size over time.
+  ASSERT_TRUE(PollUntil(5s, [&] { return RunFolders(Home()).size() == 1; })) << "no run folder";
+  const std::filesystem::path work = RunFolders(Home())[0] / "SSSND.wav";
   std::vector<std::pair<uintmax_t, Clock::time_point>> changes;  // size (0: none) and since when
   const auto end = Clock::now() + 8s;
   while (Clock::now() < end) {

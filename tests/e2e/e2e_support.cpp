@@ -297,12 +297,20 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
                                            const std::vector<std::string>& prefixes) {
   std::vector<std::string> found;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     for (const std::string& prefix : prefixes)
-      if (name.rfind(prefix, 0) == 0) found.push_back(name);
+      if (entry.is_regular_file() && name.rfind(prefix, 0) == 0) found.push_back(name);
   }
   return found;
+}
+
+std::vector<std::filesystem::path> RunFolders(const std::filesystem::path& home) {
+  std::vector<std::filesystem::path> runs;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkFolderOf(home), error))
+    if (entry.is_directory() && entry.path().filename().string().rfind("run-", 0) == 0) runs.push_back(entry.path());
+  return runs;
 }
 
 // ---- TScreenWatcher ----
