@@ -24,6 +24,7 @@
 #include "backends/gtk/gtk_panel.h"
 #include "backends/linux/host_request.h"
 #include "backends/linux/linux_platform.h"
+#include "backends/webkit/webkit_movies.h"
 #endif
 
 namespace {
@@ -72,6 +73,7 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
   saver::TLinuxPlatform& platform = *desktop;
   platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   const auto panel = saver::AttachGtkConfigPanel(platform);
+  const auto movies = saver::AttachWebKitMovies(platform);
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }
