@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace saver::testing {
@@ -23,6 +24,9 @@ struct TSwfSpec {
   bool StopAtEnd = true;
   bool Compressed = false;
   int Version = 6;
+  // Addresses the movie asks for on its first frame: getURL(url, target) ("_blank" opens a
+  // window, "_level1" loads a movie, "" goes there).
+  std::vector<std::pair<std::string, std::string>> FirstFrameUrls;
 };
 
 class TSwfBits {
@@ -158,6 +162,21 @@ inline std::vector<uint8_t> MakeSwf(const TSwfSpec& spec) {
     p.Signed(x, n);
     p.Signed(y, n);
     AppendSwfTag(body, 26, p.Bytes());
+    if (frame == 1 && !spec.FirstFrameUrls.empty()) {
+      std::vector<uint8_t> actions;
+      for (const auto& [url, target] : spec.FirstFrameUrls) {
+        const size_t length = url.size() + 1 + target.size() + 1;
+        actions.push_back(0x83);
+        actions.push_back(uint8_t(length));
+        actions.push_back(uint8_t(length >> 8));
+        actions.insert(actions.end(), url.begin(), url.end());
+        actions.push_back(0);
+        actions.insert(actions.end(), target.begin(), target.end());
+        actions.push_back(0);
+      }
+      actions.push_back(0);
+      AppendSwfTag(body, 12, actions);
+    }
     if (frame == spec.Frames && spec.StopAtEnd) AppendSwfTag(body, 12, {0x07, 0x00});
     AppendSwfTag(body, 1, {});
   }

@@ -481,6 +481,7 @@ class TWebKitMovie : public IMoviePlayer {
       try {
         FHeader = MarkMovieFrames(bytes);
       } catch (const EMovieHeaderError& error) {
+        std::fprintf(stderr, "saver: a Flash movie is skipped: %s\n", error.what());
         throw EMoviePlayerError(error.what());
       }
       FLoaded = true;
