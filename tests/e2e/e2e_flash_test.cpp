@@ -56,9 +56,10 @@ void WriteMovie(const std::filesystem::path& file, const TSwfSpec& spec) {
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::string Manifest(const std::string& movieFields, int seconds, const std::string& movieFile = "movie.swf") {
+std::string Manifest(const std::string& movieFields, int seconds, const std::string& movieFile = "movie.swf",
+                     const std::string& fixedExtra = "") {
   std::ostringstream m;
-  m << "strings = [\"Flash Saver\"]\n[fixed]\nSeconds = " << seconds
+  m << "strings = [\"Flash Saver\"]\n[fixed]\n" << fixedExtra << "Seconds = " << seconds
     << "\nDisplayOrder = 0\nStartWithFirst = 1\nGradientStyle = 1\nBackColor1 = 0x00FF00\nBackColor2 = 0x00FF00\n"
     << "MuteVideo = 1\n\n[[pictures]]\nfile = \"red.png\"\nSizeMode = 0\nDuration = 1\n\n"
     << "[[pictures]]\nfile = \"" << movieFile << "\"\nSizeMode = 2\n" << movieFields << "\n\n"
@@ -234,6 +235,36 @@ TEST_F(FlashOnXvfb, AWebProcessThatDiesSkipsItsItemAndNothingOutlivesTheSaver) {
       if (Alive(pid)) return false;
     return true;
   }));
+}
+
+TEST_F(FlashOnXvfb, AMouseMoveOverTheMovieEndsTheSaver) {
+  // The panel passes no input to the movie: a move over it reaches the saver's own window.
+  WriteMovie(Home() / "movie.swf", Movie(24, false, true));
+  BuildSaver(Home(), Manifest("Duration = -1", 600, "movie.swf", "ExitMouseMove = 1\nExitMouseButton = 1\n"), Saver());
+  FScreen.Xdotool({"mousemove", "320", "240"});
+  TChild saver = Start();
+  ASSERT_TRUE(WaitForMovie()) << "the movie never showed\n" << OutputText();
+  ASSERT_TRUE(saver.Running());
+  FScreen.Xdotool({"mousemove", "360", "260"});
+  const std::optional<int> status = saver.WaitFor(15s);
+  ASSERT_TRUE(status) << "a move over the movie did not end the saver";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(FlashOnXvfb, ASaverKilledLeavesNoWebProcessBehind) {
+  WriteMovie(Home() / "movie.swf", Movie(24, false, true));
+  BuildSaver(Home(), Manifest("Duration = -1", 600), Saver());
+  TChild saver = Start();
+  ASSERT_TRUE(WaitForMovie()) << "the movie never showed\n" << OutputText();
+  const std::set<pid_t> engine = ChildrenNamed(saver.Pid(), "WebKit");
+  ASSERT_FALSE(engine.empty()) << "no web engine process under the saver";
+  saver.Signal(SIGKILL);
+  ASSERT_TRUE(saver.WaitFor(10s));
+  EXPECT_TRUE(PollUntil(30s, [&] {
+    for (pid_t pid : engine)
+      if (Alive(pid)) return false;
+    return true;
+  })) << "a web engine process outlived the saver";
 }
 
 // A listening socket on the loopback address that counts who connects.

@@ -1,9 +1,10 @@
 #pragma once
-// WebKitGTK (with the parts of GTK, GDK, GLib and libsoup it brings that this back end calls
-// beyond the GTK table of backends/gtk), loaded when the first Flash show starts rather than with
+// WebKitGTK (with the parts of GTK, GDK, GLib, libsoup and X's shape extension it brings that
+// this back end calls beyond the GTK table of backends/gtk), loaded when the first Flash show starts rather than with
 // the program: the web engine is a few hundred libraries and a second of every start, while most
 // shows carry no Flash movie. Files of this back end include this header instead of the
 // libraries' own. Without the library WebKitFunctions() throws std::runtime_error saying so.
+#include <X11/extensions/shape.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
 
@@ -31,7 +32,7 @@
   X(webkit_web_context_set_preferred_languages) X(webkit_web_view_evaluate_javascript) \
   X(webkit_web_view_get_settings) X(webkit_web_view_get_type) X(webkit_web_view_load_uri) \
   X(webkit_web_view_set_background_color) X(webkit_web_view_terminate_web_process) \
-  X(webkit_website_policies_new_with_policies)
+  X(webkit_website_policies_new_with_policies) X(XShapeCombineMask) X(XShapeCombineRectangles)
 
 namespace saver {
 
@@ -104,4 +105,6 @@ const TWebKitFunctions& WebKitFunctions();
 #define webkit_website_policies_new_with_policies SAVER_WEBKIT_CALL(webkit_website_policies_new_with_policies)
 #define g_input_stream_get_type SAVER_WEBKIT_CALL(g_input_stream_get_type)
 #define webkit_navigation_policy_decision_get_type SAVER_WEBKIT_CALL(webkit_navigation_policy_decision_get_type)
+#define XShapeCombineMask SAVER_WEBKIT_CALL(XShapeCombineMask)
+#define XShapeCombineRectangles SAVER_WEBKIT_CALL(XShapeCombineRectangles)
 #endif

@@ -4,7 +4,6 @@
 #include "backends/webkit/webkit_api.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cstdio>
