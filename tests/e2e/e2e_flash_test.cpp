@@ -185,14 +185,16 @@ TEST_P(FlashDuration, ALoopingMovieEndsWithItsTime) {
     const int32_t left = SquareLeft(FScreen.Shot());
     return left >= 0 && left < right - 40;
   })) << "the movie did not loop";
-  ASSERT_TRUE(FScreen.WaitForColour(320, 240, kBlue, 60s)) << "the item did not end with its time";
+  ASSERT_TRUE(FScreen.WaitForColour(320, 240, kBlue, 90s)) << "the item did not end with its time";
   FScreen.Xdotool({"key", "Escape"});
   ASSERT_TRUE(saver.WaitFor(10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, FlashDuration,
-                         ::testing::Values(TDurationCase{"MinusTwoShowsForSeconds", -2, 8},
-                                           TDurationCase{"PositiveShowsForItsSeconds", 8, 600}),
+                         // The item's time runs from its start, the web player's start-up
+                         // included: long enough that the movie is seen looping within it.
+                         ::testing::Values(TDurationCase{"MinusTwoShowsForSeconds", -2, 30},
+                                           TDurationCase{"PositiveShowsForItsSeconds", 30, 600}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(FlashOnXvfb, AMovieThatCannotBeLoadedIsSkipped) {
