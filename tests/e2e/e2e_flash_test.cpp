@@ -147,6 +147,8 @@ TEST_F(FlashOnXvfb, TheSquareMovesAndAMovieThatStopsEndsItsItem) {
     later = SquareLeft(FScreen.Shot());
     return later > first;
   })) << "the square stays at " << first;
+  // The player's files were read from the saver into the run's work folder.
+  EXPECT_TRUE(std::filesystem::exists(WorkFolderOf(Home()) / "flash-player" / "ruffle.js"));
   // Around the square the movie's stage, around the panel the show's background.
   const TBitmap32 shot = FScreen.Shot();
   EXPECT_TRUE(Near(shot.Pixel(kPanelLeft + kStageW - 6, kPanelTop + kStageH - 6), 0xFF000000u | kStage, 24));
@@ -161,6 +163,8 @@ TEST_F(FlashOnXvfb, TheSquareMovesAndAMovieThatStopsEndsItsItem) {
   ASSERT_TRUE(FScreen.WaitForColour(320, 240, kBlue, 30s)) << "the item did not end with the movie";
   FScreen.Xdotool({"key", "Escape"});
   ASSERT_TRUE(saver.WaitFor(10s));
+  // They go with the run.
+  EXPECT_FALSE(std::filesystem::exists(WorkFolderOf(Home()) / "flash-player"));
 }
 
 // A movie that loops never stops by itself: only its item's time ends it.

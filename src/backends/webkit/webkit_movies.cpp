@@ -521,6 +521,11 @@ TWebKitMovies::TWebKitMovies(TWebKitHost host) : FHost(std::move(host)) {}
 TWebKitMovies::~TWebKitMovies() {
   FPage.reset();
   if (FPoll && FHost.SetForeignPoll) FHost.SetForeignPoll(nullptr);
+  // The player's files (some 30 MB) go with the run; the next run reads them again.
+  if (!FFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(FFolder, ignored);
+  }
 }
 
 void TWebKitMovies::Unavailable(const std::string& why) {
@@ -541,11 +546,14 @@ void TWebKitMovies::Prepare(const TMoviePlayerBlock& block) {
       Unavailable("the saver carries no Flash player for Linux");
       return;
     }
+    // Without the web engine nothing of the player is needed.
+    WebKitFunctions();
     // The player's files go into the run's own work folder, each under the name the block gives
     // it (plain names only, checked by the reader).
-    const std::filesystem::path folder =
-        std::filesystem::path(FHost.WorkFolder ? FHost.WorkFolder->Path() : std::string("/tmp/")) / kPlayerFolder;
+    if (!FHost.WorkFolder) throw std::runtime_error("no work folder");
+    const std::filesystem::path folder = std::filesystem::path(FHost.WorkFolder->Path()) / kPlayerFolder;
     std::filesystem::create_directories(folder);
+    FFolder = folder.string();
     std::map<std::string, std::string> files;
     for (const TFlashPlayerFile& file : ReadFlashPlayerFiles(package)) {
       const std::vector<uint8_t> bytes = ReadFlashPlayerFile(package, file);
@@ -556,7 +564,6 @@ void TWebKitMovies::Prepare(const TMoviePlayerBlock& block) {
       files[file.Name] = path.string();
     }
     if (!files.count("ruffle.js")) throw std::runtime_error("the saver's Flash player lacks ruffle.js");
-    WebKitFunctions();
     // GDK on X only: the movie's window is a child of the main window on the X server.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("GTK cannot open the display");

@@ -67,6 +67,7 @@ class TWebKitMovies : public IMovieServices {
   TWebKitHost FHost;
   std::unique_ptr<IForeignPoll> FPoll;
   std::unique_ptr<TWebKitPage> FPage;
+  std::string FFolder;       // where the player's files were read into
   std::string FUnavailable;  // why no movie can play; empty while they can
   bool FSaid = false;
 };
