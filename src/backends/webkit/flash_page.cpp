@@ -56,14 +56,14 @@ const std::string_view kFlashPageScript = R"JS("use strict";
       const api = make();
       api.volume = muted ? 0 : 1;
       if (report) {
-
         player.addEventListener("loadedmetadata", () => {
           if (mine !== serial) return;
           const m = api.metadata;
           post(`loaded ${m.width} ${m.height} ${m.frameRate} ${m.numFrames} ${m.isActionScript3 ? 1 : 0}`);
         });
       }
-      // The player takes its trace observer once it runs; the movie's first frames wait for that.
+      // The player keeps a trace observer only once its instance exists: it is given again when
+      // the load has begun (the first frame or two may go unheard; the later ones tell).
       const observe = (text) => {
         if (mine === serial && text.startsWith("saverframe ")) post("frame " + text.substring(11));
       };
@@ -83,7 +83,6 @@ const std::string_view kFlashPageScript = R"JS("use strict";
       player = null;
     },
   };
-  window.addEventListener("error", (e) => post("failed " + e.message));
   window.addEventListener("DOMContentLoaded", () => {
     post("ready");
     // A movie of one empty frame, so that the player's WebAssembly is compiled before the first
