@@ -1,5 +1,6 @@
 #include "app/ss_window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -8,10 +9,12 @@
 #include "package/web_address.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/movie.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "runtime/message_loop.h"
+#include "slideshow/item_kind.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -150,8 +153,18 @@ void TSSWindow::FormCreate() {
   CreateShow(TShowMode{false, State.PresentationMode});
   Show->PrepareBackground();
   Show->LoadLogo();
-  // A package carrying the Flash control: no control exists on this platform, so none is
-  // created and Flash items are skipped like pictures that cannot be decoded.
+  // A package carrying the Flash player: it gets ready now, before the first movie is due. A
+  // control that is not installed fails the start here; the program entry installs it from the
+  // package and tries once more.
+  if (State.Package.Fixed.FlashSize > 0 && FPlatform.Movies) {
+    TMoviePlayerBlock block;
+    block.ProgramPath = State.Package.FilePath;
+    block.Position = State.Package.BlockStart(TPackageBlock::Flash);
+    block.Size = State.Package.BlockSize(TPackageBlock::Flash);
+    block.HasMovies = std::any_of(State.Package.Pictures.begin(), State.Package.Pictures.end(),
+                                  [](const TSCPictureEntry& entry) { return IsFlashExt(entry.Ext); });
+    FPlatform.Movies->Prepare(block);
+  }
   FPlatform.Loop->SetHook([this](const TInputMessage& msg) { Show->DeactivateScrSaver(msg); });
   FHookInstalled = true;
   std::vector<TRect> monitors = FPlatform.Desktop->Monitors();

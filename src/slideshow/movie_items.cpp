@@ -57,6 +57,8 @@ void TSlideshow::LoadFlash(int32_t index, int32_t sizeMode, const std::string& w
   CurrentPicture = -1;
   CurrentItem = index;
   FSettings.DesktopStart = false;
+  // The movie's sound follows the videos' (MuteVideo) and the user's silence (Mute).
+  FlashControl->SetMuted(FPackage.Fixed.MuteVideo || FSettings.Mute);
   FlashControl->Play();
 }
 

@@ -192,7 +192,10 @@ TBitmap32 Screenshot(const TXvfb& x, std::optional<uint64_t> window) {
   } else {
     argv.push_back("-root");
   }
-  const int status = RunProgram(argv, x.Env());
+  // xwd walks the window tree: a window that comes or goes meanwhile (a toolkit's, a web
+  // engine's) fails that walk, and another try does not meet it.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = RunProgram(argv, x.Env());
   TBitmap32 shot;
   if (status == 0) shot = ReadXwd(name);
   std::remove(name);

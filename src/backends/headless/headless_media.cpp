@@ -354,6 +354,7 @@ class THeadlessMovie : public IMoviePlayer {
     if (!playing) FPlaying = false;
   }
   bool IsPlaying() const override { return FPlaying && FMovies.Clock().NowMs() < FEnd; }
+  void SetMuted(bool muted) override { FMovies.Muted = muted; }
 
  private:
   THeadlessMovies& FMovies;
@@ -363,6 +364,17 @@ class THeadlessMovie : public IMoviePlayer {
 };
 
 }  // namespace
+
+void THeadlessMovies::Prepare(const TMoviePlayerBlock& block) {
+  Prepared.push_back(block);
+  if (!Installed) throw EMoviePlayerError("the movie player is not installed");
+}
+
+bool THeadlessMovies::InstallPlayer(const std::string& programPath, bool showMessages) {
+  Installs.emplace_back(programPath, showMessages);
+  Installed = InstallWorks;
+  return InstallWorks;
+}
 
 std::unique_ptr<IMoviePlayer> THeadlessMovies::CreateMoviePlayer() {
   if (!Available) throw EMoviePlayerError("no movie player is installed");
