@@ -148,7 +148,8 @@ TEST_F(FlashOnXvfb, TheSquareMovesAndAMovieThatStopsEndsItsItem) {
     return later > first;
   })) << "the square stays at " << first;
   // The player's files were read from the saver into the run's work folder.
-  EXPECT_TRUE(std::filesystem::exists(WorkFolderOf(Home()) / "flash-player" / "ruffle.js"));
+  ASSERT_EQ(RunFolders(Home()).size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(RunFolders(Home())[0] / "flash-player" / "ruffle.js"));
   // Around the square the movie's stage, around the panel the show's background.
   const TBitmap32 shot = FScreen.Shot();
   EXPECT_TRUE(Near(shot.Pixel(kPanelLeft + kStageW - 6, kPanelTop + kStageH - 6), 0xFF000000u | kStage, 24));
@@ -164,7 +165,8 @@ TEST_F(FlashOnXvfb, TheSquareMovesAndAMovieThatStopsEndsItsItem) {
   FScreen.Xdotool({"key", "Escape"});
   ASSERT_TRUE(saver.WaitFor(10s));
   // They go with the run.
-  EXPECT_FALSE(std::filesystem::exists(WorkFolderOf(Home()) / "flash-player"));
+  EXPECT_TRUE(RunFolders(Home()).empty());
+  EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"ruffle"}), std::vector<std::string>{});
 }
 
 // A movie that loops never stops by itself: only its item's time ends it.

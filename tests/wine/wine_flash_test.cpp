@@ -29,6 +29,8 @@ constexpr int32_t kPanelLeft = kW / 2 - (kMovieW + 1) / 2, kPanelTop = kH / 2 - 
 class WindowsFlash : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!Session().SkipReason().empty()) GTEST_SKIP() << Session().SkipReason();
+    Session().Share(Home());
     e2e::WritePicture(Home() / "red.png", 64, 48, kRed);
     e2e::WritePicture(Home() / "blue.png", 64, 48, kBlue);
     testing::TSwfSpec spec;
@@ -56,6 +58,7 @@ class WindowsFlash : public ::testing::Test {
   }
   bool Registered() { return Session().Run({"reg", "query", kClassKey}) == std::optional<int>(0); }
   void Uninstall() {
+    TWineSession::TAsAdministrator administrator(Session());
     Session().Run({"reg", "delete", kClassKey, "/f"});
     std::error_code ignored;
     std::filesystem::remove(InstalledControl(), ignored);
@@ -114,6 +117,8 @@ TEST_F(WindowsFlash, TheControlIsInstalledFromThePackageAndPlaysTheMovieInItsPan
   ASSERT_TRUE(std::filesystem::exists(standin)) << standin << " is missing: build it with scripts/windows";
   Build("flash = \"" + standin.string() + "\"");
   ASSERT_FALSE(Registered());
+  // Installing a control takes an administrator: the first start is one's.
+  TWineSession::TAsAdministrator administrator(Session());
   TChild saver = Session().Start({SaverFile().string(), "/s"});
   ASSERT_TRUE(FScreen.WaitForColour(kW / 2, kH / 2, kRed, 30s)) << "no first picture";
   // The movie in its panel, over the show's background; its bar moves.
@@ -135,10 +140,32 @@ TEST_F(WindowsFlash, TheControlIsInstalledFromThePackageAndPlaysTheMovieInItsPan
   EXPECT_EQ(*status, 0);
 }
 
+// An ordinary user cannot install the control (the system folder is the administrator's): the
+// start says it could not be registered, then that it is missing, and ends.
+TEST_F(WindowsFlash, AnOrdinaryUserCannotInstallTheControlAndIsToldSo) {
+  const std::filesystem::path standin = WindowsBin() / "flash_standin.ocx";
+  ASSERT_TRUE(std::filesystem::exists(standin)) << standin << " is missing: build it with scripts/windows";
+  Build("flash = \"" + standin.string() + "\"");
+  TChild saver = Session().Start({SaverFile().string(), "/s"});
+  std::string text;
+  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver", "60"}, &text), 0)
+      << "no message box";
+  EXPECT_EQ(text, "Unable to register Macromedia Shockwave Flash.");
+  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver", "60"}, &text), 0)
+      << "no second message box";
+  EXPECT_EQ(text, "Unable to find Macromedia Shockwave Flash.");
+  const std::optional<int> status = saver.WaitFor(10s);
+  ASSERT_TRUE(status) << "the saver still runs after its messages";
+  EXPECT_NE(*status, 0);
+  EXPECT_FALSE(std::filesystem::exists(InstalledControl()));
+  EXPECT_FALSE(Registered());
+}
+
 TEST_F(WindowsFlash, AControlThatCannotBeInstalledEndsTheStartWithTheMissingControlMessage) {
   // Bytes that are no library: copied, not registered, and the second try fails as the first.
   e2e::WriteText(Home() / "broken.ocx", "MZ but no library at all");
   Build("flash = \"broken.ocx\"");
+  TWineSession::TAsAdministrator administrator(Session());
   TChild saver = Session().Start({SaverFile().string(), "/s"});
   std::string text;
   ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver", "60"}, &text), 0)

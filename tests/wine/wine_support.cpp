@@ -59,9 +59,10 @@ TWineSession::TWineSession() : FPrefix(FFolder.Path() / "prefix"), FHome(FFolder
   // Without a window manager, Wine's own management of windows makes dialogs slow to close.
   Run({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"});
   WaitForIdle();
-  // The Windows folder as an ordinary user meets it: read-only.
-  fs::permissions(WindowsFolder(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // The Windows folder and the system folder as an ordinary user meets them: read-only.
+  for (const fs::path& folder : {WindowsFolder(), SystemFolder()})
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   if (TempFolder().empty()) FSkipReason = "the prefix has no temporary folder for the user";
 }
 
@@ -69,7 +70,17 @@ TWineSession::~TWineSession() {
   StartAsUser({"wineserver", "-k"}, Env(), {}).WaitFor(std::chrono::seconds(30));
   // Writable again, so the folder can go with everything in it.
   std::error_code ignored;
-  fs::permissions(WindowsFolder(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  for (const fs::path& folder : {WindowsFolder(), SystemFolder()})
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add, ignored);
+}
+
+TWineSession::TAsAdministrator::TAsAdministrator(const TWineSession& session) : FSession(session) {
+  fs::permissions(FSession.SystemFolder(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TWineSession::TAsAdministrator::~TAsAdministrator() {
+  std::error_code ignored;
+  fs::permissions(FSession.SystemFolder(), fs::perms::owner_write, fs::perm_options::remove, ignored);
 }
 
 TEnvironment TWineSession::Env() const {

@@ -2,8 +2,8 @@
 // Windows programs under Wine, for the tests of the Windows saver, set up the way a user's PC
 // is: one fresh Wine prefix and one private Xvfb for the whole test program (making a prefix
 // takes seconds), every Windows program run as an ordinary user (a Unix account of the tests'
-// own when the tests run as root), a Windows folder that user cannot write, and a user profile
-// (and with it TEMP and the application data) whose name is not ASCII.
+// own when the tests run as root), a Windows folder and system folder that user cannot write,
+// and a user profile (and with it TEMP and the application data) whose name is not ASCII.
 #include <sys/types.h>
 
 #include <chrono>
@@ -47,8 +47,22 @@ class TWineSession {
   std::filesystem::path TempFolder() const;
   // The user's application data (%APPDATA%).
   std::filesystem::path AppDataFolder() const;
-  // The prefix's Windows folder, which the user cannot write.
+  // The prefix's Windows folder and its system folder, which the user cannot write.
   std::filesystem::path WindowsFolder() const { return FPrefix / "drive_c" / "windows"; }
+  std::filesystem::path SystemFolder() const { return WindowsFolder() / "system32"; }
+
+  // While one lives, the user may write the system folder, as an administrator may: for what only
+  // an administrator does (installing a control).
+  class TAsAdministrator {
+   public:
+    explicit TAsAdministrator(const TWineSession& session);
+    ~TAsAdministrator();
+    TAsAdministrator(const TAsAdministrator&) = delete;
+    TAsAdministrator& operator=(const TAsAdministrator&) = delete;
+
+   private:
+    const TWineSession& FSession;
+  };
 
   // Lets the session's user read a folder of the tests and everything in it.
   void Share(const std::filesystem::path& folder) const;

@@ -182,14 +182,14 @@ class TFlashPlayer : public IMoviePlayer {
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(WideFrom1252(path).c_str());
+    value.bstrVal = SysAllocString(WideFromUtf8(path).c_str());
     Put(kDispidMovie, value);
     VariantClear(&value);
   }
   std::string Movie() const override {
     VARIANT value = Get(kDispidMovie);
     std::string path;
-    if (value.vt == VT_BSTR && value.bstrVal) path = Wide1252To(value.bstrVal);
+    if (value.vt == VT_BSTR && value.bstrVal) path = Utf8FromWide(value.bstrVal);
     VariantClear(&value);
     return path;
   }
@@ -221,11 +221,6 @@ class TFlashPlayer : public IMoviePlayer {
   int32_t TotalFrames() const override { return Number(GetNamed(L"TotalFrames")); }
 
  private:
-  static std::string Wide1252To(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text; *p; ++p) out += *p < 256 ? char(*p) : '?';
-    return out;
-  }
   static int32_t Number(VARIANT value) {
     VARIANT number;
     VariantInit(&number);
@@ -358,7 +353,7 @@ std::unique_ptr<IMoviePlayer> TFlashControls::CreateMoviePlayer() {
 }
 
 bool TFlashControls::InstallPlayer(const std::string& programPath, bool showMessages) {
-  const std::wstring program = programPath.empty() ? OwnProgramPath() : WideFrom1252(programPath);
+  const std::wstring program = programPath.empty() ? OwnProgramPath() : WideFromUtf8(programPath);
   const std::string title = "Screen Saver";
   // The control's bytes: the first FlashSize bytes of the package, stored as is.
   TPackage package;
