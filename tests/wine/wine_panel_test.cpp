@@ -31,6 +31,8 @@ struct TControl {
 class WindowsPanel : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!Session().SkipReason().empty()) GTEST_SKIP() << Session().SkipReason();
+    Session().Share(Home());
     e2e::WritePicture(Home() / "red.png", 64, 48, 0xFFFF0000u);
     e2e::WriteText(Home() / "m.wav", std::string("RIFF\x24\x1f\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0"
                                                  "\x01\0\x08\0data\0\x1f\0\0",
@@ -134,7 +136,7 @@ file = "m.wav"
 };
 
 TEST_F(WindowsPanel, EveryRadioGroupChangesAndClosingStoresTheChoicesAndTheTextsShowAsTheirCharacters) {
-  TChild saver = Session().Start({Saver().string(), "/c"});
+  TChild saver = Session().Start({Session().PutOnDriveC(Saver(), "Bildschirmschoner", "Strand \xc3\xbc.scr"), "/c"});
   // The title, as the window manager reads it.
   const std::optional<uint64_t> window = Session().FindWindowTitled(kName, 20s);
   ASSERT_TRUE(window) << "no panel titled " << kName;

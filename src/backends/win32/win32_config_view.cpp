@@ -576,13 +576,20 @@ void TWin32ConfigView::DrawBanner(const DRAWITEMSTRUCT& item) const {
   DrawEdge(item.hDC, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   const TBitmap32& banner = FSpec.Banner;
   if (banner.Empty()) return;
-  const int32_t x = r.left + (r.right - r.left - banner.Width()) / 2;
-  const int32_t y = r.top + (r.bottom - r.top - banner.Height()) / 2;
+  // The picture grows with the screen's resolution as the panel does (its pixels are the
+  // designed ones at 96 dots per inch).
+  const int dpi = GetDeviceCaps(item.hDC, LOGPIXELSY);
+  const int32_t w = dpi > 96 ? MulDiv(banner.Width(), dpi, 96) : banner.Width();
+  const int32_t h = dpi > 96 ? MulDiv(banner.Height(), dpi, 96) : banner.Height();
+  const int32_t x = r.left + (r.right - r.left - w) / 2;
+  const int32_t y = r.top + (r.bottom - r.top - h) / 2;
   const int saved = SaveDC(item.hDC);
   IntersectClipRect(item.hDC, r.left, r.top, r.right, r.bottom);
+  SetStretchBltMode(item.hDC, HALFTONE);
+  SetBrushOrgEx(item.hDC, 0, 0, nullptr);
   const BITMAPINFO info = TopDownDibInfo(banner.Width(), banner.Height());
-  StretchDIBits(item.hDC, x, y, banner.Width(), banner.Height(), 0, 0, banner.Width(), banner.Height(), banner.Bits(),
-                &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(item.hDC, x, y, w, h, 0, 0, banner.Width(), banner.Height(), banner.Bits(), &info, DIB_RGB_COLORS,
+                SRCCOPY);
   RestoreDC(item.hDC, saved);
 }
 

@@ -25,6 +25,9 @@
 #include "backends/linux/host_request.h"
 #include "backends/linux/linux_platform.h"
 #endif
+#ifdef SAVER_HAVE_WEBKIT
+#include "backends/webkit/webkit_movies.h"
+#endif
 
 namespace {
 
@@ -72,6 +75,9 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
   saver::TLinuxPlatform& platform = *desktop;
   platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   const auto panel = saver::AttachGtkConfigPanel(platform);
+#ifdef SAVER_HAVE_WEBKIT
+  const auto movies = saver::AttachWebKitMovies(platform);
+#endif
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }

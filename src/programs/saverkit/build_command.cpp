@@ -11,6 +11,7 @@
 #include "package/package_writer.h"
 #include "programs/saverkit/build_staging.h"
 #include "programs/saverkit/content_checks.h"
+#include "programs/saverkit/flash_player_block.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "transitions/effect_table.h"
 
@@ -63,9 +64,15 @@ class TProgressLine {
 
 int RunBuild(const std::vector<std::string>& args) {
   std::string manifestPath, outPath, playerPath;
+  TFlashPlayerChoice flashPlayer;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" || arg == "--output" || arg == "--player") {
+    if (arg == "--flash-player") {
+      if (i + 1 >= args.size()) throw TUsageError(arg + " needs a folder or none");
+      flashPlayer.Given = true;
+      flashPlayer.None = args[++i] == "none";
+      flashPlayer.Folder = args[i];
+    } else if (arg == "-o" || arg == "--output" || arg == "--player") {
       if (i + 1 >= args.size()) throw TUsageError(arg + " needs a path");
       (arg == "--player" ? playerPath : outPath) = args[++i];
     } else if (!arg.empty() && arg[0] == '-') {
@@ -92,10 +99,12 @@ int RunBuild(const std::vector<std::string>& args) {
       for (std::string& warning : WindowsPlayerWarnings(manifest)) warnings.push_back(std::move(warning));
     for (const std::string& warning : warnings) std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
     TBuildStaging staging;
-    const TManifest staged = staging.Prepare(manifest);
+    TManifest staged = staging.Prepare(manifest);
     for (const std::string& note : staging.Notes()) std::fprintf(stderr, "saverkit build: %s\n", note.c_str());
     for (const std::string& warning : staging.Warnings())
       std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
+    if (flashPlayer.None) staged.Flash.Path.clear();
+    if (auto block = FlashPlayerBlockFor(staged, player, flashPlayer, staging.Folder())) staged.Flash.Path = *block;
     TProgressLine progress("building " + outPath);
     result = BuildSaver(staged, player, outPath, std::ref(progress));
   } catch (const TManifestError& error) {
@@ -113,7 +122,7 @@ int RunBuild(const std::vector<std::string>& args) {
 
 extern const TCommand kBuildCommand = {
     "build",
-    "MANIFEST.toml -o OUT [--player PATH]",
+    "MANIFEST.toml -o OUT [--player PATH] [--flash-player none|DIR]",
     "make a saver: the player followed by a package built from a TOML manifest",
     "The manifest names the layout's own fields: [fixed] for the fixed record (sizes, counts and\n"
     "extensions are computed), `strings` for the 18 texts (text 16 may be a list of effect\n"
@@ -124,7 +133,10 @@ extern const TCommand kBuildCommand = {
     "stored upright by their EXIF orientation (`upright = false` keeps one as it is), and without a\n"
     "preview one is made from the first picture. docs/manifest.md describes every key.\n"
     "A player that already carries a package has it replaced. The player defaults to the\n"
-    "`saver` built beside saverkit. OUT is written completely or not at all.\n",
+    "`saver` built beside saverkit. OUT is written completely or not at all.\n"
+    "A Linux saver whose show has Flash items carries the web Flash player's files in its Flash\n"
+    "block, taken from flash-player beside saverkit; --flash-player DIR takes them from DIR instead\n"
+    "(for any player, in place of the manifest's `flash` file), --flash-player none stores none.\n",
     &RunBuild,
 };
 

@@ -26,6 +26,8 @@ class TBuildStaging {
   // preview is made from the first picture when none is given. Throws TManifestError naming the
   // file (as the manifest gave it) when one cannot be staged.
   TManifest Prepare(const TManifest& manifest);
+  // The private folder, for other files made on the way.
+  const std::filesystem::path& Folder() const { return FFolder; }
 
   // What the staging did that the author should know (a photo reduced, a logo keyed), and what
   // the author probably did not mean.
