@@ -2,9 +2,12 @@
 // taken, a missing library or function said plainly, and said on stderr once per table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "backends/posix/late_library.h"
+#include "support/temp_folder.h"
 
 namespace saver {
 namespace {
@@ -41,6 +44,19 @@ TEST(LateLibraryTest, AMissingLibraryNamesEverySonameTried) {
     EXPECT_EQ(library.Error(), c.Error);
     EXPECT_EQ(library.Find("anything"), nullptr);
   }
+}
+
+TEST(LateLibraryTest, ALibraryThatIsThereButCannotLoadSaysWhy) {
+  // A damaged file where the library should be: the loader's own reason, not "not installed".
+  testing::TTempFolder folder;
+  const std::filesystem::path file = folder.Path() / "libsaver-damaged.so.1";
+  std::ofstream(file) << "not a library";
+  const std::string path = file.string();
+  const TLateLibrarySpec damaged{"Damaged", {"libsaver-no-such-library.so.1", path.c_str()}, "nothing"};
+  TLateLibrary library(damaged);
+  EXPECT_FALSE(library.Loaded());
+  EXPECT_NE(library.Error().find(path), std::string::npos) << library.Error();
+  EXPECT_EQ(library.Error().find("installed"), std::string::npos) << library.Error();
 }
 
 TEST(LateLibraryTest, AMissingFunctionIsNamed) {

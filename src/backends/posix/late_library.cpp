@@ -9,8 +9,12 @@ namespace saver {
 
 namespace {
 
-// dlerror()'s text for a library that is simply not installed.
-bool NotInstalled(const char* why) { return why == nullptr || std::strstr(why, "No such file") != nullptr; }
+// dlerror()'s text for a library that is simply not installed (one of its dependencies missing
+// is said in the same words, but of that dependency).
+bool NotInstalled(const char* why, const char* soname) {
+  return why == nullptr ||
+         (std::strncmp(why, soname, std::strlen(soname)) == 0 && std::strstr(why, "No such file") != nullptr);
+}
 
 }  // namespace
 
@@ -30,7 +34,7 @@ TLateLibrary::TLateLibrary(const TLateLibrarySpec& spec) {
     ++count;
     // A library that is there but cannot load (a dependency missing, a damaged file) says more
     // than one that is not there.
-    if (!NotInstalled(why) && otherFailure.empty()) otherFailure = why;
+    if (!NotInstalled(why, soname) && otherFailure.empty()) otherFailure = why;
   }
   if (!otherFailure.empty()) FError = otherFailure;
   else FError = count == 1 ? tried + " is not installed" : "none of " + tried + " is installed";
