@@ -192,7 +192,11 @@ TBitmap32 Screenshot(const TXvfb& x, std::optional<uint64_t> window) {
   } else {
     argv.push_back("-root");
   }
-  const int status = RunProgram(argv, x.Env());
+  // xwd reads the screen window by window where windows of several visuals show (a window
+  // manager's frames among them), and fails when one of them goes while it reads: it is asked
+  // again.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = RunProgram(argv, x.Env());
   TBitmap32 shot;
   if (status == 0) shot = ReadXwd(name);
   std::remove(name);

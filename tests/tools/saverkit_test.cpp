@@ -549,8 +549,9 @@ TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {
   EXPECT_EQ(small.Err, "");
 }
 
-TEST_F(Saverkit, ThePlayerDefaultsToTheSaverBuiltBeside) {
-  const std::filesystem::path player = std::filesystem::path(SAVER_PLAYER);
+TEST_F(Saverkit, ThePlayerDefaultsToThePortableOneElseTheSaverBuiltBeside) {
+  const std::filesystem::path portable = std::filesystem::path(SAVER_PORTABLE_BUILD_DIR) / "bin" / "saver";
+  const std::filesystem::path player = std::filesystem::exists(portable) ? portable : std::filesystem::path(SAVER_PLAYER);
   WriteFile(FDir / "manifest.toml", "strings = [\"Default\"]\n");
   const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("default.scr")});
   ASSERT_EQ(run.Status, 0) << run.Err;
