@@ -2,8 +2,9 @@
 // a Debian 11 system (chroot) that has nothing but the C library and the X client libraries,
 // shows its pictures and its caption there in the player's own font, and says once what it lacks;
 // with GTK present (the portable build's own Debian 11 system) its configuration panel opens,
-// without it the notice says why there is none. Its dynamic needs are checked too. Skipped until
-// scripts/portable has made the player and the systems.
+// without it the notice says why there is none; on this newer system it plays a video through the
+// system's libmpv. Its dynamic needs are checked too. Skipped until scripts/portable has made the
+// player and the systems.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -240,6 +241,34 @@ TEST_F(PortablePlayer, WithGtkPresentTheConfigurationPanelOpens) {
   EXPECT_EQ(*status, 0);
   const std::string said = ReadFile(output);
   EXPECT_EQ(LinesMatching(said, "GTK 3 cannot be loaded"), 0) << said;
+}
+
+// On a newer system (this one: a newer glibc, libmpv.so.2) the same player loads the system's
+// libmpv, which brings its own C++ runtime beside the one linked into the player, and draws a
+// video into the show.
+TEST_F(PortablePlayer, OnThisSystemAVideoPlaysThroughTheSystemsLibmpv) {
+  // Two seconds of magenta at 160 x 120, between the red and the blue picture.
+  ASSERT_EQ(RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "color=c=magenta:s=160x120:r=25:d=2", "-c:v", "mpeg4", "-q:v", "2",
+                        (Home() / "clip.avi").string()}),
+            0);
+  std::string manifest = Manifest();
+  manifest.replace(manifest.find("[[pictures]]\nfile = \"blue.png\""), 0,
+                   "[[pictures]]\nfile = \"clip.avi\"\nSizeMode = 2\n\n");
+  WriteText(Home() / "video.toml", manifest);
+  ASSERT_EQ(RunProgram({SaverkitPath().string(), "build", (Home() / "video.toml").string(), "--player",
+                        PortablePlayerPath().string(), "-o", (Home() / "video.scr").string()}),
+            0);
+  const std::filesystem::path output = Home() / "video.txt";
+  TChild saver({(Home() / "video.scr").string(), "/s"}, IsolatedEnv(X, Home()), false, output);
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture; the saver said:\n" << ReadFile(output);
+  EXPECT_TRUE(WaitForColour(320, 240, 0xFFFF00FFu, 10s)) << "no video frame; the saver said:\n" << ReadFile(output);
+  EXPECT_TRUE(WaitForColour(320, 240, kBlue, 10s)) << "the show did not move on after the video";
+  FScreen.Xdotool({"mousemove_relative", "--", "60", "40"});
+  const std::optional<int> status = saver.WaitFor(5s);
+  ASSERT_TRUE(status) << "the saver still runs after the mouse moved";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(LinesMatching(ReadFile(output), "cannot be loaded"), 0) << ReadFile(output);
 }
 
 }  // namespace
