@@ -37,11 +37,13 @@ SizeMode = 4
 )";
 }
 
-// The number after `name` in xdotool's shell-style output ("X=12\nY=40\n...").
+// The number of the line `name`=... in xdotool's shell-style output ("X=12\nY=40\n...").
 std::optional<int> Field(const std::string& text, const std::string& name) {
-  const size_t at = text.find(name);
+  const std::string lines = "\n" + text;
+  const size_t at = lines.find("\n" + name + "=");
   int value = 0;
-  if (at == std::string::npos || std::sscanf(text.c_str() + at + name.size(), "%d", &value) != 1) return std::nullopt;
+  if (at == std::string::npos || std::sscanf(lines.c_str() + at + name.size() + 2, "%d", &value) != 1)
+    return std::nullopt;
   return value;
 }
 
@@ -155,7 +157,7 @@ class OpenboxWithPanel : public AmongOtherClients {
     // The panel's strip along the bottom edge.
     ASSERT_TRUE(PollUntil(10s, [&] {
       const std::string geometry = Shell("xdotool search --onlyvisible --class tint2 getwindowgeometry --shell 2>/dev/null");
-      const std::optional<int> y = Field(geometry, "Y="), height = Field(geometry, "HEIGHT=");
+      const std::optional<int> y = Field(geometry, "Y"), height = Field(geometry, "HEIGHT");
       if (!y || !height || *height <= 0 || *y + *height != kScreenH) return false;
       FPanelTop = *y;
       return true;
