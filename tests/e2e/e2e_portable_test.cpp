@@ -36,14 +36,19 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The newest source file the player is built from.
+// The newest source file the player is built from (saverkit's are not).
 std::filesystem::file_time_type NewestSource(std::filesystem::path& which) {
   auto newest = std::filesystem::file_time_type::min();
   for (const char* folder : {"src", "cmake"}) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSource / folder)) {
-      if (entry.is_regular_file() && entry.last_write_time() > newest) {
-        newest = entry.last_write_time();
-        which = entry.path();
+    for (auto entry = std::filesystem::recursive_directory_iterator(kSource / folder);
+         entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+      if (entry->path() == kSource / "src" / "programs" / "saverkit") {
+        entry.disable_recursion_pending();
+        continue;
+      }
+      if (entry->is_regular_file() && entry->last_write_time() > newest) {
+        newest = entry->last_write_time();
+        which = entry->path();
       }
     }
   }

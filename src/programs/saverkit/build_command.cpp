@@ -32,16 +32,8 @@ TPlayerChoice DefaultPlayer() {
   std::error_code error;
   const std::filesystem::path beside = SaverkitPath().parent_path() / kPlayerName;
   const std::filesystem::path portable = SAVER_PORTABLE_PLAYER;
-  if (std::filesystem::is_regular_file(portable, error)) {
-    // A portable player older than the one beside saverkit was likely built from older sources.
-    std::error_code besideError, portableError;
-    const auto besideTime = std::filesystem::last_write_time(beside, besideError);
-    const auto portableTime = std::filesystem::last_write_time(portable, portableError);
-    if (!besideError && !portableError && portableTime < besideTime)
-      std::fprintf(stderr, "saverkit build: warning: the portable player %s is older than %s: scripts/portable builds it again\n",
-                   portable.c_str(), beside.c_str());
+  if (std::filesystem::is_regular_file(portable, error))
     return {portable, "the portable player: any x86-64 Linux with glibc 2.31 or newer and X runs it"};
-  }
   if (std::filesystem::is_regular_file(beside, error))
     return {beside, "built for this system's libraries; scripts/portable builds one that other Linux systems run"};
   throw std::runtime_error("no player \"saver\" beside " + SaverkitPath().string() + "; give --player PATH");
