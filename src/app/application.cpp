@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "platform/dialogs.h"
+#include "platform/movie.h"
 #include "platform/window.h"
 #include "runtime/message_loop.h"
 
@@ -8,24 +10,40 @@ namespace saver {
 int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks) {
   // The application's title is "Screen Saver" until the package names the saver; the main form is
   // created and its creation handler chooses and prepares the mode.
-  TSSWindow window(platform, start, random, std::move(hooks));
-  window.FormCreate();
+  auto window = std::make_unique<TSSWindow>(platform, start, random, hooks);
+  try {
+    window->FormCreate();
+  } catch (const EMoviePlayerError&) {
+    // The Flash control carried by the package is not installed: it is installed from the
+    // package once, and the main form made again. A second failure ends the program.
+    window.reset();
+    if (platform.Movies) platform.Movies->InstallPlayer("", true);
+    try {
+      window = std::make_unique<TSSWindow>(platform, start, random, hooks);
+      window->FormCreate();
+    } catch (const EMoviePlayerError&) {
+      window.reset();
+      platform.Dialogs->MessageBox(std::string(kFlashMissingMessage), kDefaultApplicationTitle, TMessageIcon::Warning);
+      return 1;
+    }
+  }
+  TSSWindow& form = *window;
 
   // Only a configuration run has the playlist editor and the About form.
-  if (!platform.Loop->Terminated() && !window.State.SaverRunning && window.Hooks.CreatePanelForms)
-    window.Hooks.CreatePanelForms();
+  if (!platform.Loop->Terminated() && !form.State.SaverRunning && form.Hooks.CreatePanelForms)
+    form.Hooks.CreatePanelForms();
 
   // The main form appears, and the loop runs; a termination asked for during start-up ends it
   // as soon as it starts.
   if (!platform.Loop->Terminated()) {
-    IMainWindow& form = platform.Windows->MainWindow();
-    if (form.Shape() != TWindowShape::Minimized) {
-      form.Show();
-      window.FormShow();
+    IMainWindow& view = platform.Windows->MainWindow();
+    if (view.Shape() != TWindowShape::Minimized) {
+      view.Show();
+      form.FormShow();
     }
   }
   platform.Loop->Run();
-  return window.ExitStatus();
+  return form.ExitStatus();
 }
 
 void CloseForHost(TMessageLoop& loop) {

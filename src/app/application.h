@@ -1,11 +1,16 @@
 #pragma once
 // The program entry of the player, on any platform: the application's title, the main form and its
 // creation, the forms of the configuration run, and the message loop.
+#include <string_view>
+
 #include "app/saver_hooks.h"
 #include "app/ss_window.h"
 #include "platform/platform.h"
 
 namespace saver {
+
+// Shown when the Flash control carried by the package is still missing after its installation.
+inline constexpr std::string_view kFlashMissingMessage = "Unable to find Macromedia Shockwave Flash.";
 
 // Runs the player until its loop ends; returns the process's exit status.
 int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks = {});

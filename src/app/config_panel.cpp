@@ -1,32 +1,22 @@
 #include "app/config_panel.h"
 
-#include <cstdio>
+#include <fstream>
 
 #include "app/ss_window.h"
 #include "package/item_access.h"
 #include "package/package_reader.h"
+#include "package/web_address.h"
 #include "pictures/picture_reader.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
+#include "slideshow/item_pictures.h"
 #include "transitions/effect_table.h"
+#include "text/file_names.h"
 
 namespace saver {
-
-namespace {
-
-constexpr std::string_view kHttpPrefix = "http://";
-
-bool StartsWithHttp(const std::string& text) {
-  if (text.size() < kHttpPrefix.size()) return false;
-  for (size_t i = 0; i < kHttpPrefix.size(); ++i)
-    if (char(std::tolower(static_cast<unsigned char>(text[i]))) != kHttpPrefix[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 TConfigPanelController::TConfigPanelController(TSSWindow& form, IConfigPanelView& view)
     : FForm(form), FView(view), FEditorPlayer(form.Platform().Media, "MPlay") {}
@@ -50,14 +40,12 @@ void TConfigPanelController::LoadBannerImage(TPackageReader&) {
   // The banner goes through its work file like every item, which goes once read.
   TPlatform& platform = FForm.Platform();
   if (!platform.WorkFolder) return;
-  const std::string file = GetWorkFolder(*platform.WorkFolder) + std::string(kWorkFileBanner);
   try {
-    ExtractItem(FForm.State.Package, BannerSource(FForm.State.Package), file);
-    Banner = LoadPicture(file);
+    Banner = LoadPictureItem(FForm.State.Package, *platform.WorkFolder, BannerSource(FForm.State.Package),
+                             std::string(kWorkFileBanner));
   } catch (const std::exception&) {
     Banner = TBitmap32();
   }
-  std::remove(file.c_str());
 }
 
 void TConfigPanelController::ShowConfigPanel() {
@@ -100,13 +88,14 @@ void TConfigPanelController::PrepareTransitionPreview() {
 
 void TConfigPanelController::imgBannerClick() {
   const std::string& address = FForm.State.Package.Strings.Strings[kStringBannerAddress];
-  if (!address.empty()) FForm.Platform().Shell->OpenAddress(address);
+  OpenPackageAddress(*FForm.Platform().Shell, address);
 }
 
 void TConfigPanelController::btnWebsiteClick() {
+  // The page keeps the scheme given to it, so the About form's link names it as opened.
   std::string& page = FForm.State.Package.Strings.Strings[kStringWebPage];
-  if (!StartsWithHttp(page)) page = std::string(kHttpPrefix) + page;
-  FForm.Platform().Shell->OpenAddress(page);
+  if (const std::optional<std::string> openable = OpenableAddress(page)) page = *openable;
+  OpenPackageAddress(*FForm.Platform().Shell, page);
 }
 
 void TConfigPanelController::btnAboutClick() {
@@ -117,7 +106,9 @@ void TConfigPanelController::btnAboutClick() {
   about.Title = strings[kStringSaverName].empty() ? std::string("Screen Saver") : strings[kStringSaverName];
   about.Text = strings[kStringAboutText];
   about.Link = strings[kStringWebPage];
-  about.LinkClick = [this] { FForm.Platform().Shell->OpenAddress(FForm.State.Package.Strings.Strings[kStringWebPage]); };
+  about.LinkClick = [this] {
+    OpenPackageAddress(*FForm.Platform().Shell, FForm.State.Package.Strings.Strings[kStringWebPage]);
+  };
   FView.ShowAbout(about);
 }
 
@@ -133,9 +124,7 @@ void TConfigPanelController::btnPlaylistEditorClick() {
   spec.PlayClick = [this] {
     const std::string path = PlaylistEditor.SelectedPath();
     if (path.empty()) return;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      std::fclose(f);
-    } else {
+    if (!std::ifstream(PathFromUtf8(path), std::ios::binary)) {
       FForm.Platform().Dialogs->MessageBox(std::string(kMissingFileMessage), FForm.State.ApplicationTitle,
                                            TMessageIcon::Error);
       return;

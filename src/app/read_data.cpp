@@ -48,6 +48,7 @@ bool TSSWindow::ReadData(bool configuration) {
     TPackage& package = State.Package;
     package = TPackage{};
     package.FilePath = reader.Path();
+    package.File = reader.File();
     package.FileSize = reader.FileSize();
     package.Fixed = reader.ReadTail();
     package.Start = reader.PackageStart();

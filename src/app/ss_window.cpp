@@ -1,16 +1,21 @@
 #include "app/ss_window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "draw/colour.h"
 #include "package/item_access.h"
+#include "package/web_address.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/movie.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "runtime/message_loop.h"
+#include "slideshow/item_kind.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -149,8 +154,18 @@ void TSSWindow::FormCreate() {
   CreateShow(TShowMode{false, State.PresentationMode});
   Show->PrepareBackground();
   Show->LoadLogo();
-  // A package carrying the Flash control: no control exists on this platform, so none is
-  // created and Flash items are skipped like pictures that cannot be decoded.
+  // A package carrying the Flash player: it gets ready now, before the first movie is due. A
+  // control that is not installed fails the start here; the program entry installs it from the
+  // package and tries once more.
+  if (State.Package.Fixed.FlashSize > 0 && FPlatform.Movies) {
+    TMoviePlayerBlock block;
+    block.ProgramPath = State.Package.FilePath;
+    block.Position = State.Package.BlockStart(TPackageBlock::Flash);
+    block.Size = State.Package.BlockSize(TPackageBlock::Flash);
+    block.HasMovies = std::any_of(State.Package.Pictures.begin(), State.Package.Pictures.end(),
+                                  [](const TSCPictureEntry& entry) { return IsFlashExt(entry.Ext); });
+    FPlatform.Movies->Prepare(block);
+  }
   FPlatform.Loop->SetHook([this](const TInputMessage& msg) { Show->DeactivateScrSaver(msg); });
   FHookInstalled = true;
   std::vector<TRect> monitors = FPlatform.Desktop->Monitors();
@@ -217,8 +232,7 @@ void TSSWindow::FormClose() {
 
   // A work file the player never writes, removed all the same in case an older player left it.
   if (FPlatform.WorkFolder) {
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFileData);
-    std::remove(path.c_str());
+    RemoveFileQuietly(GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFileData));
   }
 
   // The mode controller undoes its system-wide changes.
@@ -228,7 +242,7 @@ void TSSWindow::FormClose() {
   if (!State.PreviewMode) {
     if (Hooks.DeleteMelodyFile) Hooks.DeleteMelodyFile();
     if (fullScreenRan && Show && !Show->ExitLink.empty() && !FClosedByHost)
-      FPlatform.Shell->OpenAddress(Show->ExitLink);
+      OpenPackageAddress(*FPlatform.Shell, Show->ExitLink);
     if (!State.SaverRunning && CfgBoxVisible) {
       try {
         WriteSettings(*FPlatform.Settings, State.Package.Strings.Strings[kStringSaverName],
@@ -257,8 +271,11 @@ void TSSWindow::CloseFromHost() {
   if (Show) {
     // Counted as shown: the host wants the screen back at once.
     Show->ExitBannerShown = true;
+    // The same stop as the show's own finish: the animation, and a playing video with its work
+    // file.
     try {
       Show->StopGif();
+      Show->StopVideo();
     } catch (...) {
     }
   }

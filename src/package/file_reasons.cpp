@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "text/file_names.h"
+
 namespace saver {
 
 std::string FileFailure(std::string_view action, const std::filesystem::path& path) {
@@ -19,7 +21,7 @@ std::string FileFailure(std::string_view action, const std::filesystem::path& pa
     reason = std::strerror(ENOENT);
   else
     reason = "read error";
-  return std::string(action) + " " + path.string() + ": " + reason;
+  return std::string(action) + " " + Utf8FromPath(path) + ": " + reason;
 }
 
 }  // namespace saver

@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -27,7 +31,7 @@ struct TInflater {
   }
 };
 
-TExtractStatus CopyStored(std::ifstream& in, std::ofstream& out, int64_t size, int64_t position,
+TExtractStatus CopyStored(std::istream& in, std::ofstream& out, int64_t size, int64_t position,
                           int64_t fileSize) {
   if (size < 0 || position > fileSize) return TExtractStatus::Short;
   int64_t remaining = size == 0 ? fileSize - position : size;
@@ -43,7 +47,7 @@ TExtractStatus CopyStored(std::ifstream& in, std::ofstream& out, int64_t size, i
   return TExtractStatus::Complete;
 }
 
-TExtractStatus CopyPacked(std::ifstream& in, std::ofstream& out, int64_t size, int64_t packedSize) {
+TExtractStatus CopyPacked(std::istream& in, std::ofstream& out, int64_t size, int64_t packedSize) {
   TInflater inflater;
   if (!inflater.Ready) return TExtractStatus::BadData;
   z_stream& z = inflater.Stream;
@@ -156,38 +160,78 @@ std::string MaskFileName(const TSCMaskEntry& entry) {
 std::string EnterSoundFileName(const TSCSoundEntry& entry) { return Join(kWorkFileEnterSound, entry.Ext); }
 std::string MelodyFileName(const TSCMusicEntry& entry) { return Join(kWorkFileMelody, entry.Ext); }
 
+namespace {
+
+// The copy itself, from a stream of the program file of `fileSize` bytes.
+TExtractStatus CopyFrom(std::istream& in, int64_t fileSize, const std::string& target, bool packed, int64_t size,
+                        int64_t packedSize, int64_t position) {
+  // An item that cannot fit is not begun: a video must not fill the disk the user works on.
+  const int64_t needed = packed || size > 0 ? std::max<int64_t>(size, 0) : std::max<int64_t>(fileSize - position, 0);
+  std::error_code error;
+  const std::filesystem::space_info room = std::filesystem::space(PathFromUtf8(target).parent_path(), error);
+  if (!error && uint64_t(needed) > room.available) return TExtractStatus::NoRoom;
+  // The target is made anew before anything else can fail, so a file left by an earlier item
+  // of the group never stands in for this one.
+  std::ofstream out(PathFromUtf8(target), std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!out) return TExtractStatus::TargetUnwritable;
+  if (position < 0 || position > fileSize) return TExtractStatus::Short;
+  in.clear();
+  if (!in.seekg(position)) return TExtractStatus::Short;
+  const TExtractStatus status =
+      packed ? CopyPacked(in, out, size, packedSize) : CopyStored(in, out, size, position, fileSize);
+  out.close();
+  if (!out && status != TExtractStatus::TargetUnwritable) return TExtractStatus::TargetUnwritable;
+  return status;
+}
+
+std::string_view Reason(TExtractStatus status) {
+  switch (status) {
+    case TExtractStatus::SourceUnreadable: return "the program file cannot be read";
+    case TExtractStatus::TargetUnwritable: return "it cannot be written (is the disk full?)";
+    case TExtractStatus::NoRoom: return "its folder has too little room for it";
+    default: return "";
+  }
+}
+
+}  // namespace
+
 TExtractStatus CopyItem(const std::string& source, const std::string& target, bool packed, int64_t size,
                         int64_t packedSize, int64_t position) noexcept {
   try {
-    // The target is made anew before anything else can fail, so a file left by an earlier item
-    // of the group never stands in for this one.
-    std::ofstream out(target, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!out) return TExtractStatus::TargetUnwritable;
-    std::ifstream in(source, std::ios::binary | std::ios::in);
-    if (!in) return TExtractStatus::SourceUnreadable;
+    std::ifstream in(PathFromUtf8(source), std::ios::binary | std::ios::in);
+    if (!in) {
+      // The target is made anew all the same: no earlier file of the group stands in for it.
+      std::ofstream(PathFromUtf8(target), std::ios::binary | std::ios::trunc);
+      return TExtractStatus::SourceUnreadable;
+    }
     in.seekg(0, std::ios::end);
     const int64_t fileSize = static_cast<int64_t>(in.tellg());
     if (fileSize < 0) return TExtractStatus::SourceUnreadable;
-    if (position < 0 || position > fileSize) return TExtractStatus::Short;
-    in.seekg(position);
-    const TExtractStatus status =
-        packed ? CopyPacked(in, out, size, packedSize) : CopyStored(in, out, size, position, fileSize);
-    out.close();
-    if (!out && status != TExtractStatus::TargetUnwritable) return TExtractStatus::TargetUnwritable;
-    return status;
+    return CopyFrom(in, fileSize, target, packed, size, packedSize, position);
   } catch (...) {
     // Out of memory for the copy buffer, or a stream that throws: the item is simply missing.
     return TExtractStatus::SourceUnreadable;
   }
 }
 
-void ExtractItem(const std::string& source, const std::string& target, bool packed, int64_t size,
-                 int64_t packedSize, int64_t position) noexcept {
-  (void)CopyItem(source, target, packed, size, packedSize, position);
+TExtractStatus CopyItem(TProgramFile& source, const std::string& target, bool packed, int64_t size,
+                        int64_t packedSize, int64_t position) noexcept {
+  try {
+    return CopyFrom(source.Stream(), source.Size(), target, packed, size, packedSize, position);
+  } catch (...) {
+    return TExtractStatus::SourceUnreadable;
+  }
 }
 
-void ExtractItem(const TPackage& package, const TItemSource& item, const std::string& target) noexcept {
-  (void)CopyItem(package.FilePath, target, item.Packed, item.Size, item.PackedSize, item.Position);
+bool ExtractItem(const TPackage& package, const TItemSource& item, const std::string& target) noexcept {
+  const TExtractStatus status =
+      package.File ? CopyItem(*package.File, target, item.Packed, item.Size, item.PackedSize, item.Position)
+                   : CopyItem(package.FilePath, target, item.Packed, item.Size, item.PackedSize, item.Position);
+  const std::string_view reason = Reason(status);
+  if (reason.empty()) return true;
+  RemoveFileQuietly(target);
+  std::fprintf(stderr, "saver: %s is skipped: %.*s\n", target.c_str(), int(reason.size()), reason.data());
+  return false;
 }
 
 }  // namespace saver

@@ -2,6 +2,7 @@
 // Package item access: every item is copied out of the program file into a work file of a fixed
 // name, unpacked on the way when it is packed, and then opened by name like any other file.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,11 @@
 
 namespace saver {
 
-// Work file names (extensions are appended from the package where the name has none).
+// Work file names (extensions are appended from the package where the name has none). No two
+// groups' names differ in letter case alone: the systems whose names ignore case would take them
+// for one file (the melody and the enter sound, the preview and a bitmap item).
 inline constexpr std::string_view kWorkFileItem = "SSIMG";
-inline constexpr std::string_view kWorkFilePreview = "SSIMG.BMP";
+inline constexpr std::string_view kWorkFilePreview = "SSPRV.BMP";
 inline constexpr std::string_view kWorkFileBanner = "SSIMGkk.BMP";
 inline constexpr std::string_view kWorkFileExitBanner = "SSEB";
 inline constexpr std::string_view kWorkFileLogo = "SSLG";
@@ -22,7 +25,7 @@ inline constexpr std::string_view kWorkFileWallpaper = "SSWIMG";
 inline constexpr std::string_view kWorkFileMaskBitmap = "SSMASK.bmp";
 inline constexpr std::string_view kWorkFileMaskPng = "SSMASK.png";
 inline constexpr std::string_view kWorkFileMaskGif = "SSMASK.gif";
-inline constexpr std::string_view kWorkFileEnterSound = "SSSnd";
+inline constexpr std::string_view kWorkFileEnterSound = "SSESND";
 inline constexpr std::string_view kWorkFileMelody = "SSSND";
 inline constexpr std::string_view kWorkFileData = "SSDATA.DAT";
 
@@ -67,15 +70,15 @@ std::string MaskFileName(const TSCMaskEntry& entry);
 std::string EnterSoundFileName(const TSCSoundEntry& entry);
 std::string MelodyFileName(const TSCMusicEntry& entry);
 
-// How a copy went; the player ignores it (item extraction never reports an error), the
-// authoring tool reports it.
+// How a copy went.
 enum class TExtractStatus {
   Complete,          // the target holds the item
   Truncated,         // the data unpacked to more than Size bytes: the rest was dropped
   Short,             // the data ended early (beyond the end of the file, or a short zlib stream)
   BadData,           // the zlib data is damaged; the bytes before the damage were written
   SourceUnreadable,  // the program file could not be opened
-  TargetUnwritable,  // the work file could not be created or written
+  TargetUnwritable,  // the work file could not be created or written (a full disk among others)
+  NoRoom,            // the work file's folder has less room than the item needs; nothing written
 };
 
 // Copies one item into `target` (created anew, replacing any file of that name) and says how it
@@ -84,11 +87,19 @@ enum class TExtractStatus {
 // chunks of kExtractChunkSize; a stored `size` of 0 copies the rest of the file.
 TExtractStatus CopyItem(const std::string& source, const std::string& target, bool packed, int64_t size,
                         int64_t packedSize, int64_t position) noexcept;
+// The same from the program file the package was read from.
+TExtractStatus CopyItem(TProgramFile& source, const std::string& target, bool packed, int64_t size,
+                        int64_t packedSize, int64_t position) noexcept;
 
-// The player's form: never reports an error. A failed item leaves a missing, empty or short
-// target, which the caller's loader rejects.
-void ExtractItem(const std::string& source, const std::string& target, bool packed, int64_t size,
-                 int64_t packedSize, int64_t position) noexcept;
-void ExtractItem(const TPackage& package, const TItemSource& item, const std::string& target) noexcept;
+// An item that could not be copied, for callers that skip it by an exception.
+class TExtractError : public std::runtime_error {
+ public:
+  TExtractError() : std::runtime_error("the item cannot be copied to the work folder") {}
+};
+
+// The player's form. A damaged item still gives the bytes it has, for its loader to refuse; an
+// item whose copy could not be written (a full disk, no room for it, no program file) leaves no
+// work file, says so on standard error and gives false: the item is skipped.
+bool ExtractItem(const TPackage& package, const TItemSource& item, const std::string& target) noexcept;
 
 }  // namespace saver

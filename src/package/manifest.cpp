@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "package/toml_reader.h"
 #include "text/windows1252.h"
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -219,10 +220,6 @@ void ParseStrings(const TTomlEntry& e, TSCVarSizeInfo& strings, const TParseCont
 }
 
 }  // namespace
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 TSCFixedSizeInfo DefaultFixedSizeInfo() {
   TSCFixedSizeInfo info;

@@ -92,7 +92,4 @@ TManifest ParseManifest(std::string_view text, const std::filesystem::path& base
                         const TEffectLookup& effectByName = {});
 TManifest LoadManifest(const std::filesystem::path& manifestPath, const TEffectLookup& effectByName = {});
 
-// A file path of the manifest (UTF-8) as a path of this system.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-
 }  // namespace saver

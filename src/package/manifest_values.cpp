@@ -32,7 +32,8 @@ constexpr std::array kRanges = {
     TRange{"CaptionX", -kMaxPlacementMargin, kMaxPlacementMargin, "a margin in pixels"},
     TRange{"CaptionY", -kMaxPlacementMargin, kMaxPlacementMargin, "a margin in pixels"},
     TRange{"CaptionSize", 0, kMaxCaptionSize, "a size in points (0: the font's default)"},
-    TRange{"Duration", -1, INT32_MAX, "seconds, or 0 or -1 for the saver's display time"},
+    // -2 is a Flash movie's: the saver's display time, without watching for the movie's end.
+    TRange{"Duration", -2, INT32_MAX, "seconds, or 0 or -1 for the saver's display time (-2 for a Flash movie: that time, its end not watched)"},
     TRange{"SizeMode", kSizeModeFromSetting, 5, "-1 (the user's choice) or a size mode from 0 to 5"},
     TRange{"PictureFlags", 0, 7, "the sum of 1 (mirror left-right), 2 (mirror top-bottom), 4 (grey)"},
     TRange{"MaskFormat", 0, 2, "0 (bitmap), 1 (PNG) or 2 (GIF)"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/lzma_decoder.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -71,7 +72,7 @@ TMovieFrameSize SwfFrameSize(std::span<const uint8_t> movie) {
 }
 
 TMovieFrameSize ReadSwfFrameSize(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) throw EMovieHeaderError("cannot open " + path);
   // A stored rectangle lies in the first 25 bytes; a compressed one needs its stream's start,
   // which a few kilobytes hold for any rectangle.

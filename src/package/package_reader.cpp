@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "package/file_reasons.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -75,23 +76,30 @@ std::string ReadPackageString(std::istream& file, int64_t limit) {
   return text;
 }
 
-TPackageReader::TPackageReader(std::string path) : FPath(std::move(path)) {
+TProgramFile::TProgramFile(std::string path) : FPath(std::move(path)) {
   errno = 0;
-  FFile.open(FPath, std::ios::binary | std::ios::in);
-  if (!FFile || !std::filesystem::is_regular_file(FPath)) throw TPackageError(FileFailure("cannot open", FPath));
+  const std::filesystem::path file = PathFromUtf8(FPath);
+  FFile.open(file, std::ios::binary | std::ios::in);
+  if (!FFile || !std::filesystem::is_regular_file(file)) throw TPackageError(FileFailure("cannot open", file));
   FFile.seekg(0, std::ios::end);
-  FFileSize = static_cast<int64_t>(FFile.tellg());
-  if (FFileSize < 0) throw TPackageError(FileFailure("cannot read", FPath));
+  FSize = static_cast<int64_t>(FFile.tellg());
+  if (FSize < 0) throw TPackageError(FileFailure("cannot read", file));
 }
 
-void TPackageReader::Seek(int64_t position) {
+std::istream& TProgramFile::At(int64_t position) {
   FFile.clear();
-  if (!FFile.seekg(position)) throw TPackageError("cannot seek in " + FPath);
+  if (position < 0 || !FFile.seekg(position)) throw TPackageError("cannot seek in " + FPath);
+  return FFile;
 }
+
+TPackageReader::TPackageReader(std::string path)
+    : FPath(std::move(path)), FFile(std::make_shared<TProgramFile>(FPath)), FFileSize(FFile->Size()) {}
+
+void TPackageReader::Seek(int64_t position) { FFile->At(position); }
 
 void TPackageReader::ReadExactly(void* buffer, int64_t count) {
-  if (!FFile.read(static_cast<char*>(buffer), count) || FFile.gcount() != count)
-    throw TPackageError("cannot read " + FPath);
+  std::istream& in = FFile->Stream();
+  if (!in.read(static_cast<char*>(buffer), count) || in.gcount() != count) throw TPackageError("cannot read " + FPath);
 }
 
 bool TPackageReader::HasMagic() {
@@ -121,7 +129,7 @@ TSCVarSizeInfo TPackageReader::ReadStrings() {
   TSCVarSizeInfo strings;
   const int64_t start = BlockStart(TPackageBlock::Strings);
   Seek(start);
-  for (std::string& s : strings.Strings) s = ReadPackageString(FFile, start + FFixed.StringsSize);
+  for (std::string& s : strings.Strings) s = ReadPackageString(FFile->Stream(), start + FFixed.StringsSize);
   return strings;
 }
 
@@ -161,6 +169,7 @@ TPackage ReadPackageTail(const std::string& path) {
   TPackageReader reader(path);
   TPackage package;
   package.FilePath = path;
+  package.File = reader.File();
   package.Fixed = reader.ReadTail();
   package.FileSize = reader.FileSize();
   package.Start = reader.PackageStart();
@@ -171,6 +180,7 @@ TPackage ReadPackage(const std::string& path) {
   TPackageReader reader(path);
   TPackage package;
   package.FilePath = path;
+  package.File = reader.File();
   package.Fixed = reader.ReadTail();
   package.FileSize = reader.FileSize();
   package.Start = reader.PackageStart();

@@ -4,6 +4,7 @@
 // to seek, read or allocate, so a damaged or hostile file is reported as corrupt and nothing else.
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,32 @@ int64_t BlockOffset(const TSCFixedSizeInfo& info, TPackageBlock block);
 // directories that fit their blocks. Throws TPackageError saying what is wrong.
 void CheckFixedSizeInfo(const TSCFixedSizeInfo& info, int64_t fileSize);
 
+// The program file, open for reading for as long as anything holds it: the run's items are all
+// copied through this one descriptor, so a saver file replaced while it runs (an update renames a
+// new file over it) still gives the items of the package that was read.
+class TProgramFile {
+ public:
+  // A file that cannot be opened, or is not a regular file, is a TPackageError.
+  explicit TProgramFile(std::string path);
+  const std::string& Path() const { return FPath; }
+  int64_t Size() const { return FSize; }
+  // The file's stream, its state cleared, at `position`; TPackageError when it cannot seek.
+  std::istream& At(int64_t position);
+  // The stream where the last read left it.
+  std::istream& Stream() { return FFile; }
+
+ private:
+  std::string FPath;
+  std::ifstream FFile;
+  int64_t FSize = 0;
+};
+
 // Everything the package holds apart from the item data, kept for the whole run.
 struct TPackage {
   std::string FilePath;
+  // The file the package was read from, kept open for the run (empty for a package made in memory:
+  // its items are then read through FilePath).
+  std::shared_ptr<TProgramFile> File;
   int64_t FileSize = 0;
   int64_t Start = 0;  // P: the position of the package's first block in the file
   TSCFixedSizeInfo Fixed;
@@ -84,10 +108,12 @@ class TPackageReader {
   std::vector<TSCMaskEntry> ReadMaskEntries();
   std::vector<TSCSoundEntry> ReadSoundEntries();
   std::vector<TSCMusicEntry> ReadMusicEntries();
-  void Close() { FFile.close(); }
+  // Lets go of the file; a package given File() keeps it open.
+  void Close() { FFile.reset(); }
 
   const std::string& Path() const { return FPath; }
   int64_t FileSize() const { return FFileSize; }
+  const std::shared_ptr<TProgramFile>& File() const { return FFile; }
   int64_t PackageStart() const { return FStart; }
   const TSCFixedSizeInfo& Fixed() const { return FFixed; }
   int64_t BlockStart(TPackageBlock block) const { return FStart + BlockOffset(FFixed, block); }
@@ -100,7 +126,7 @@ class TPackageReader {
                                   TEntry (*decode)(std::span<const uint8_t>));
 
   std::string FPath;
-  std::ifstream FFile;
+  std::shared_ptr<TProgramFile> FFile;
   int64_t FFileSize = 0;
   int64_t FStart = 0;
   bool FTailRead = false;

@@ -25,6 +25,8 @@ std::string_view DescribeTomlKind(TTomlKind kind) {
 
 namespace {
 
+constexpr int kMaxTomlArrayNesting = 32;
+
 bool IsBareKeyChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
@@ -169,7 +171,7 @@ class TParser {
     table.Entries.push_back(TTomlEntry{std::move(key), line, std::move(value)});
   }
 
-  TTomlValue ParseValue() {
+  TTomlValue ParseValue(int depth = 0) {
     TTomlValue value;
     value.Line = FLine;
     const char c = Peek();
@@ -182,13 +184,16 @@ class TParser {
       else
         value.Text = c == '"' ? ParseBasicString() : ParseLiteralString();
     } else if (c == '[') {
+      // A manifest's values nest two deep; a limit keeps hostile nesting from exhausting the stack.
+      if (depth >= kMaxTomlArrayNesting)
+        Fail("arrays nest deeper than " + std::to_string(kMaxTomlArrayNesting) + " levels");
       value.Kind = TTomlKind::Array;
       ++FPos;
       while (true) {
         SkipBlank();
         if (AtEnd()) Fail("unterminated array");
         if (Peek() == ']') break;
-        value.Items.push_back(ParseValue());
+        value.Items.push_back(ParseValue(depth + 1));
         SkipBlank();
         if (AtEnd()) Fail("unterminated array");
         if (Peek() == ',') {

@@ -1,9 +1,10 @@
 #include "pictures/bmp_file.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -50,10 +51,10 @@ void SaveBmp(const TBitmap32& bitmap, const std::string& path) {
     }
     for (uint32_t pad = w * 3; pad < stride; ++pad) out.push_back(0);
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size())) || !file.flush()) {
     file.close();
-    std::remove(path.c_str());
+    RemoveFileQuietly(path);
     throw std::runtime_error("cannot write " + path);
   }
 }

@@ -48,6 +48,23 @@ inline constexpr uint64_t kFreePicturePixels = uint64_t(1) << 16;
 void CheckPictureBudget(TPictureSize declared, uint64_t fileBytes, uint64_t pixelsPerByte,
                         const std::string& path);
 
+// The frames of a GIF file together may hold no more pixels than its bytes can code: each frame
+// takes its pixels from the budget before its indices are allocated.
+class TGifFrameBudget {
+ public:
+  TGifFrameBudget(uint64_t fileBytes, const std::string& path)
+      : FLeft(kFreePicturePixels + fileBytes * kGifPixelsPerByte), FPath(path) {}
+  // Throws TPictureError when the frame does not fit what is left.
+  void Take(uint64_t pixels) {
+    if (pixels > FLeft) throw TPictureError("GIF data too short for its frames: " + FPath);
+    FLeft -= pixels;
+  }
+
+ private:
+  uint64_t FLeft;
+  std::string FPath;
+};
+
 // The whole file; TPictureError when it cannot be read.
 std::vector<uint8_t> ReadPictureFile(const std::string& path);
 // The file's first `count` bytes (fewer when it is shorter); TPictureError when it cannot be read.

@@ -60,13 +60,12 @@ void ReadExtension(GifFileType* gif, TPendingExtensions& pending, bool& loops, c
 
 // Reads one frame's indices, rows top down whether stored interlaced or not. Frames together may
 // hold no more pixels than the file's bytes can code, checked before each is allocated.
-TGifFrameData ReadFrame(GifFileType* gif, uint64_t& budget, const std::string& path) {
+TGifFrameData ReadFrame(GifFileType* gif, TGifFrameBudget& budget, const std::string& path) {
   if (DGifGetImageDesc(gif) != GIF_OK) throw TPictureError("GIF file cannot be decoded: " + path);
   const GifImageDesc& d = gif->Image;
   if (d.Width <= 0 || d.Height <= 0) throw TPictureError("GIF frame of no size: " + path);
   const uint64_t pixels = uint64_t(d.Width) * uint64_t(d.Height);
-  if (pixels > budget) throw TPictureError("GIF data too short for its frames: " + path);
-  budget -= pixels;
+  budget.Take(pixels);
   // A frame's indices mean nothing without a colour table: the file is damaged.
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map) throw TPictureError("GIF frame without colours: " + path);
@@ -97,7 +96,7 @@ TGifData DecodeGif(const std::string& path) {
   GifFileType* gif = file.get();
   if (gif->SWidth <= 0 || gif->SHeight <= 0 || uint64_t(gif->SWidth) * uint64_t(gif->SHeight) > kMaxPicturePixels)
     throw TPictureError("GIF screen size out of range: " + path);
-  uint64_t budget = kFreePicturePixels + PictureFileBytes(path) * kGifPixelsPerByte;
+  TGifFrameBudget budget(PictureFileBytes(path), path);
   TGifData data;
   data.Width = gif->SWidth;
   data.Height = gif->SHeight;

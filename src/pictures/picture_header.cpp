@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "pictures/codecs.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -30,13 +31,13 @@ void CheckPictureBudget(TPictureSize declared, uint64_t fileBytes, uint64_t pixe
 
 uint64_t PictureFileBytes(const std::string& path) {
   std::error_code error;
-  const uint64_t bytes = std::filesystem::file_size(path, error);
+  const uint64_t bytes = std::filesystem::file_size(PathFromUtf8(path), error);
   if (error) throw TPictureError("cannot read " + path);
   return bytes;
 }
 
 std::vector<uint8_t> ReadPictureHead(const std::string& path, size_t count) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) throw TPictureError("cannot open " + path);
   std::vector<uint8_t> head(count);
   in.read(reinterpret_cast<char*>(head.data()), std::streamsize(count));

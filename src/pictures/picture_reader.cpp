@@ -6,6 +6,7 @@
 
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -43,7 +44,7 @@ TBitmap32 GifFirstFrame(const std::string& path) {
 }  // namespace
 
 std::vector<uint8_t> ReadPictureFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary | std::ios::ate);
   if (!in) throw TPictureError("cannot open " + path);
   const std::streamoff size = in.tellg();
   if (size < 0) throw TPictureError("cannot read " + path);

@@ -1,13 +1,10 @@
 #pragma once
-// What the configuration panel shows for a given package, free of any toolkit: its captions
-// (designed or translated), which parts are visible or enabled, and the sizes that follow. The
-// views of the back ends build the panel from this.
+// What the configuration panel shows for a given package, free of any toolkit: which parts are
+// visible or enabled, and the sizes that follow. The panel's controls themselves are a table
+// (config_panel_controls.h) that the views of the back ends interpret with this.
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <string>
-
-#include "settings/translations.h"
 
 namespace saver {
 
@@ -15,7 +12,10 @@ namespace saver {
 enum class TPanelPage { tsGeneral, tsPosition, tsEffects, tsSound, tsBehavior };
 inline constexpr int kPanelPageCount = 5;
 
-// The designed sizes that behaviour rests on.
+// The designed sizes that behaviour rests on: the whole panel (the banner strip and the credit
+// line below the pages included), and its parts.
+inline constexpr int32_t kDesignedPanelWidth = 513;
+inline constexpr int32_t kDesignedPanelHeight = 381;
 inline constexpr int32_t kBannerStripHeight = 69;
 inline constexpr int32_t kCreditLineHeight = 15;
 inline constexpr int32_t kPlaylistGroupHeight = 159;
@@ -23,10 +23,6 @@ inline constexpr int32_t kPlaylistGroupHeightFixedMusic = 95;
 inline constexpr int32_t kPlaylistGroupHeightOneMelody = 111;
 inline constexpr int32_t kPreviewWidth = 119;
 inline constexpr int32_t kPreviewHeight = 95;
-
-// Every translated caption of the panel by control name ("btnAbout", "tsGeneral", ...): the
-// designed English text looked up in the translations, with its suffix.
-std::map<std::string, std::string> RenameFormControls(const TTranslations& translations);
 
 // What the panel depends on, as the package and the machine say.
 struct TConfigPanelFacts {

@@ -1,8 +1,9 @@
 #pragma once
-// The seam between the configuration panel and the back end that shows it: the panel is built
-// from its captions and layout and bound to the settings model; the user's changes go into the
-// model through its click methods and the view shows the model again after each; the buttons
-// that do more than change a setting come back as events. The About form and the playlist
+// The seam between the configuration panel and the back end that shows it: the view builds the
+// panel from the table of its controls (config_panel_controls.h) with the package's captions and
+// layout, and binds it to the settings model; the user's changes go into the model through the
+// controls' bindings and the view shows the model again after each; the buttons that do more
+// than change a setting come back as events. The About form and the playlist
 // editor are modal forms of the same view. Main thread only.
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
-#include "settings/config_panel_layout.h"
+#include "settings/config_panel_controls.h"
 #include "settings/playlist_editor.h"
 #include "settings/settings_panel_model.h"
 
@@ -36,6 +37,21 @@ struct TConfigPanelEvents {
   std::function<void()> CloseClick;
   // A click anywhere in the effect list (after the view has updated the selection).
   std::function<void()> EffectsClick;
+
+  // The handler of a control's event (an empty one for none).
+  const std::function<void()>& Of(TPanelEvent event) const {
+    static const std::function<void()> kNone;
+    switch (event) {
+      case TPanelEvent::BannerClick: return BannerClick;
+      case TPanelEvent::AboutClick: return AboutClick;
+      case TPanelEvent::WebsiteClick: return WebsiteClick;
+      case TPanelEvent::PlaylistEditorClick: return PlaylistEditorClick;
+      case TPanelEvent::CloseClick: return CloseClick;
+      case TPanelEvent::EffectsClick: return EffectsClick;
+      case TPanelEvent::None: break;
+    }
+    return kNone;
+  }
 };
 
 struct TAboutSpec {

@@ -152,4 +152,52 @@ void TSettingsPanelModel::cbExitKeyboardClick(TPanelCheckBox sender) {
   if (!anyTicked) SetChecked(sender, true);
 }
 
+bool TSettingsPanelModel::IsOn(TPanelBinding binding) const {
+  switch (binding.Value) {
+    case TPanelValue::CheckBox: return Checked(TPanelCheckBox(binding.Item));
+    case TPanelValue::OrderButton: return FOrderButton == TOrderButton(binding.Item);
+    case TPanelValue::SizeButton: return FSizeButton == TSizeButton(binding.Item);
+    case TPanelValue::PositionButton: return FPositionButton == TPositionButton(binding.Item);
+    case TPanelValue::PlaylistButton: return FPlayMyOwn == (binding.Item != 0);
+    default: return false;
+  }
+}
+
+bool TSettingsPanelModel::Click(TPanelBinding binding) {
+  switch (binding.Value) {
+    case TPanelValue::CheckBox: Click(TPanelCheckBox(binding.Item)); return true;
+    case TPanelValue::OrderButton: Click(TOrderButton(binding.Item)); return true;
+    case TPanelValue::SizeButton: Click(TSizeButton(binding.Item)); return true;
+    case TPanelValue::PositionButton: Click(TPositionButton(binding.Item)); return true;
+    case TPanelValue::PlaylistButton: SetPlayMyOwn(binding.Item != 0); return true;
+    case TPanelValue::SelectAll: btnSelectAllClick(); return true;
+    case TPanelValue::SelectNone: btnSelectNoneClick(); return true;
+    default: return false;
+  }
+}
+
+int32_t TSettingsPanelModel::Value(TPanelBinding binding) const {
+  switch (binding.Value) {
+    case TPanelValue::Seconds: return FSeconds;
+    case TPanelValue::EffectSpeed: return FEffectSpeed;
+    default: return 0;
+  }
+}
+
+std::pair<int32_t, int32_t> TSettingsPanelModel::Range(TPanelBinding binding) {
+  switch (binding.Value) {
+    case TPanelValue::Seconds: return {kSecondsMin, kSecondsMax};
+    case TPanelValue::EffectSpeed: return {kEffectSpeedMin, kEffectSpeedMax};
+    default: return {0, 0};
+  }
+}
+
+void TSettingsPanelModel::SetValue(TPanelBinding binding, int32_t value) {
+  switch (binding.Value) {
+    case TPanelValue::Seconds: SetSeconds(value); break;
+    case TPanelValue::EffectSpeed: SetEffectSpeed(value); break;
+    default: break;
+  }
+}
+
 }  // namespace saver

@@ -4,6 +4,7 @@
 // it and WrittenSettings gives back what closing the panel stores.
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "settings/effect_list.h"
 #include "settings/settings.h"
@@ -28,6 +29,28 @@ inline constexpr int kPanelCheckBoxCount = 10;
 enum class TSizeButton { rbSizeResize, rbSizeResizeBig, rbSizeStretch, rbSizeNone };
 enum class TPositionButton { rbPosCenter, rbPosRandom };
 enum class TOrderButton { rbSequential, rbRandom, rbMixed };
+
+// What a control of the panel shows of the model and changes in it (the panel's table gives each
+// control its binding), so that a view routes every control through the same few calls.
+enum class TPanelValue : uint8_t {
+  None,
+  CheckBox,        // Item: a TPanelCheckBox
+  OrderButton,     // Item: a TOrderButton
+  SizeButton,      // Item: a TSizeButton
+  PositionButton,  // Item: a TPositionButton
+  PlaylistButton,  // Item: 0 rbPlayBuiltIn, 1 rbPlayMyOwn
+  Seconds,         // edSeconds
+  EffectSpeed,     // tbEffectSpeed
+  Effects,         // lbEffects
+  SelectAll,       // btnSelectAll
+  SelectNone,      // btnSelectNone
+};
+
+struct TPanelBinding {
+  TPanelValue Value = TPanelValue::None;
+  int32_t Item = 0;
+  friend constexpr bool operator==(TPanelBinding, TPanelBinding) = default;
+};
 
 // Tags of the size group: the size part of "Stretch".
 inline constexpr int32_t kSizeTagResize = 0;
@@ -101,6 +124,19 @@ class TSettingsPanelModel {
 
   // gbDualMonitor.
   bool DualMonitorVisible() const { return FDualMonitorVisible; }
+
+  // The controls by their bindings.
+  // A check box ticked, a radio button selected.
+  bool IsOn(TPanelBinding binding) const;
+  // A user's click on the control: a check box toggles and a radio button becomes selected, each
+  // with its group's rule; the selection buttons tick or untick every effect. False when a click
+  // on such a control changes nothing here (its view does the rest).
+  bool Click(TPanelBinding binding);
+  // The number a spin edit or a track bar shows, the range it offers, and the user's new number
+  // (limited to the range).
+  int32_t Value(TPanelBinding binding) const;
+  static std::pair<int32_t, int32_t> Range(TPanelBinding binding);
+  void SetValue(TPanelBinding binding, int32_t value);
 
  private:
   static int Index(TPanelCheckBox box) { return static_cast<int>(box); }

@@ -2,7 +2,12 @@
 // The registry semantics of platform/settings_store.h as a plain value: keys with their values,
 // case-insensitive names, ancestors created with their subkeys. Every store that keeps its data
 // itself (in memory, in a file) holds one, so the stores cannot drift apart.
+//
+// Keys form a tree in which each key keeps only its own name: the work and the memory a key path
+// costs grow with its length, never with its length times its depth. A path deeper or with longer
+// names than the registry allows is refused, as the registry refuses it.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,48 +18,49 @@
 
 namespace saver {
 
-// The whole content of a store as a value: the registry semantics above, shared by the stores
-// that keep their data in memory or in a file so they cannot drift apart.
+// The registry's own limits: a key's name holds at most 255 characters, and keys nest at most
+// 512 deep.
+inline constexpr size_t kMaxSettingsKeyNameLength = 255;
+inline constexpr size_t kMaxSettingsKeyDepth = 512;
+
 class TSettingsTree {
  public:
   struct TKey {
-    std::string Path;  // canonical, as first created
+    std::string Name;  // as first created; empty for the root
     std::vector<std::pair<std::string, TSettingsValue>> Values;
-  };
+    std::map<std::string, TKey> Subkeys;  // by folded name, so listed in that order
 
-  TSettingsTree() { FKeys.emplace(std::string(), TKey{}); }
+    friend bool operator==(const TKey&, const TKey&) = default;
+  };
 
   bool KeyExists(std::string_view path) const { return Find(path) != nullptr; }
 
-  // Returns true when the key did not exist before.
+  // Returns true when the key did not exist before. Throws ESettingsStoreError for a path the
+  // registry would refuse (too deep, or a name too long).
   bool CreateKey(std::string_view path) {
+    const std::vector<std::string> segments = SplitSettingsPath(path);
+    CheckLimits(segments);
     bool created = false;
-    std::string folded;
-    const TKey* parent = &FKeys.at(std::string());
-    for (const std::string& segment : SplitSettingsPath(path)) {
-      if (!folded.empty()) folded += '\\';
-      folded += SettingsFoldName(segment);
-      auto it = FKeys.find(folded);
-      if (it == FKeys.end()) {
-        std::string spelled = parent->Path.empty() ? segment : parent->Path + '\\' + segment;
-        it = FKeys.emplace(folded, TKey{std::move(spelled), {}}).first;
+    TKey* key = &FRoot;
+    for (const std::string& segment : segments) {
+      auto [it, fresh] = key->Subkeys.try_emplace(SettingsFoldName(segment));
+      if (fresh) {
+        it->second.Name = segment;
         created = true;
       }
-      parent = &it->second;
+      key = &it->second;
     }
     return created;
   }
 
   // Deletes the key and its subkeys; the root cannot be deleted. Returns true when it existed.
   bool DeleteKey(std::string_view path) {
-    std::string folded = FoldedPath(path);
-    if (folded.empty() || FKeys.erase(folded) == 0) return false;
-    std::string prefix = folded + '\\';
-    for (auto it = FKeys.lower_bound(prefix);
-         it != FKeys.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-      it = FKeys.erase(it);
-    }
-    return true;
+    std::vector<std::string> segments = SplitSettingsPath(path);
+    if (segments.empty()) return false;
+    const std::string last = SettingsFoldName(segments.back());
+    segments.pop_back();
+    TKey* parent = FindMutable(segments);
+    return parent != nullptr && parent->Subkeys.erase(last) > 0;
   }
 
   const TSettingsValue* FindValue(std::string_view path, std::string_view name) const {
@@ -69,7 +75,7 @@ class TSettingsTree {
   // Writes a value, creating its key when missing. Returns true when anything changed.
   bool SetValue(std::string_view path, std::string_view name, const TSettingsValue& value) {
     bool changed = CreateKey(path);
-    TKey& key = *FindMutable(path);
+    TKey& key = *FindMutable(SplitSettingsPath(path));
     for (auto& [valueName, stored] : key.Values) {
       if (SettingsNamesEqual(valueName, name)) {
         if (stored == value) return changed;
@@ -82,7 +88,7 @@ class TSettingsTree {
   }
 
   bool DeleteValue(std::string_view path, std::string_view name) {
-    TKey* key = FindMutable(path);
+    TKey* key = FindMutable(SplitSettingsPath(path));
     if (key == nullptr) return false;
     auto it = std::find_if(key->Values.begin(), key->Values.end(), [&](const auto& entry) {
       return SettingsNamesEqual(entry.first, name);
@@ -100,45 +106,58 @@ class TSettingsTree {
     return names;
   }
 
-  // Every key, each parent before its subkeys; the root first.
-  std::vector<const TKey*> Keys() const {
-    std::vector<const TKey*> keys;
-    for (const auto& entry : FKeys) keys.push_back(&entry.second);
-    return keys;
+  // Visits every key, each parent before its subkeys and the root first, with its canonical
+  // path (the names as first created, joined by '\'; empty for the root).
+  void VisitKeys(const std::function<void(const std::string& path, const TKey& key)>& visit) const {
+    std::string path;
+    Visit(FRoot, path, visit);
   }
 
-  friend bool operator==(const TSettingsTree& a, const TSettingsTree& b) {
-    if (a.FKeys.size() != b.FKeys.size()) return false;
-    return std::equal(a.FKeys.begin(), a.FKeys.end(), b.FKeys.begin(), [](auto& x, auto& y) {
-      return x.first == y.first && x.second.Path == y.second.Path &&
-             x.second.Values == y.second.Values;
-    });
-  }
+  friend bool operator==(const TSettingsTree&, const TSettingsTree&) = default;
 
  private:
-  // Orders folded paths so that a key comes right before its subkeys: the separator sorts
-  // before every other byte.
-  struct TPathLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-      auto rank = [](char c) { return c == '\\' ? -1 : int(static_cast<unsigned char>(c)); };
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                          [&](char x, char y) { return rank(x) < rank(y); });
+  static void CheckLimits(const std::vector<std::string>& segments) {
+    if (segments.size() > kMaxSettingsKeyDepth)
+      throw ESettingsStoreError("the settings key path nests " + std::to_string(segments.size()) +
+                                " keys deep, more than " + std::to_string(kMaxSettingsKeyDepth));
+    for (const std::string& segment : segments)
+      if (segment.size() > kMaxSettingsKeyNameLength)
+        throw ESettingsStoreError("the settings key name \"" + segment.substr(0, 40) + "...\" is longer than " +
+                                  std::to_string(kMaxSettingsKeyNameLength) + " characters");
+  }
+
+  static void Visit(const TKey& key, std::string& path,
+                    const std::function<void(const std::string& path, const TKey& key)>& visit) {
+    visit(path, key);
+    for (const auto& [folded, subkey] : key.Subkeys) {
+      const size_t length = path.size();
+      if (!path.empty()) path += '\\';
+      path += subkey.Name;
+      Visit(subkey, path, visit);
+      path.resize(length);
     }
-  };
-
-  static std::string FoldedPath(std::string_view path) {
-    return SettingsFoldName(NormalizeSettingsPath(path));
   }
+
   const TKey* Find(std::string_view path) const {
-    auto it = FKeys.find(FoldedPath(path));
-    return it == FKeys.end() ? nullptr : &it->second;
+    const TKey* key = &FRoot;
+    for (const std::string& segment : SplitSettingsPath(path)) {
+      auto it = key->Subkeys.find(SettingsFoldName(segment));
+      if (it == key->Subkeys.end()) return nullptr;
+      key = &it->second;
+    }
+    return key;
   }
-  TKey* FindMutable(std::string_view path) {
-    auto it = FKeys.find(FoldedPath(path));
-    return it == FKeys.end() ? nullptr : &it->second;
+  TKey* FindMutable(const std::vector<std::string>& segments) {
+    TKey* key = &FRoot;
+    for (const std::string& segment : segments) {
+      auto it = key->Subkeys.find(SettingsFoldName(segment));
+      if (it == key->Subkeys.end()) return nullptr;
+      key = &it->second;
+    }
+    return key;
   }
 
-  std::map<std::string, TKey, TPathLess> FKeys;  // by folded canonical path
+  TKey FRoot;
 };
 
 }  // namespace saver

@@ -1,6 +1,5 @@
 // The background every picture is laid on: a gradient of the package's colours (or a copy of the
 // desktop), with the optional background picture.
-#include <cstdio>
 
 #include "draw/colour.h"
 #include "draw/gradient.h"
@@ -11,6 +10,7 @@
 #include "platform/work_folder.h"
 #include "slideshow/background.h"
 #include "slideshow/fitting.h"
+#include "slideshow/item_pictures.h"
 #include "slideshow/slideshow.h"
 
 namespace saver {
@@ -60,9 +60,8 @@ void TSlideshow::PrepareBackground() {
   BackgroundPicture.reset();
   if (fixed.BackgroundPackedSize != 0 && FPlatform.WorkFolder) {
     try {
-      std::string path = GetWorkFolder(*FPlatform.WorkFolder) + BackgroundFileName(fixed);
-      ExtractItem(FPackage, BackgroundSource(FPackage), path);
-      auto picture = std::make_unique<TBitmap32>(LoadPicture(path));
+      auto picture = std::make_unique<TBitmap32>(
+          LoadPictureItem(FPackage, *FPlatform.WorkFolder, BackgroundSource(FPackage), BackgroundFileName(fixed)));
       DrawBackgroundPicture(BackgroundBitmap, w, h, fixed.BackPictureMode, *picture);
       BackgroundPicture = std::move(picture);
     } catch (...) {

@@ -3,12 +3,14 @@
 #include "slideshow/slideshow.h"
 
 #include "package/item_access.h"
+#include "package/web_address.h"
 #include "pictures/picture_reader.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "slideshow/exit_rules.h"
+#include "slideshow/item_pictures.h"
 #include "transitions/trans_engine.h"
 
 namespace saver {
@@ -85,12 +87,11 @@ void TSlideshow::DisplayExitBanner() {
   if (fixed.ExitBannerPackedSize <= 0 || !FPlatform.WorkFolder) return;
   ExitBannerShown = true;
   try {
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + ExitBannerFileName(fixed);
-    ExtractItem(FPackage, ExitBannerSource(FPackage), path);
-    TBitmap32 picture = LoadPicture(path);
+    TBitmap32 picture =
+        LoadPictureItem(FPackage, *FPlatform.WorkFolder, ExitBannerSource(FPackage), ExitBannerFileName(fixed));
     const std::string& link = FPackage.Strings.Strings[kStringExitBannerAddress];
     if (FPlatform.Dialogs->ShowExitBanner(picture, !link.empty()) && !link.empty())
-      FPlatform.Shell->OpenAddress(link);
+      OpenPackageAddress(*FPlatform.Shell, link);
   } catch (...) {
     // The banner is optional content: its failures are silent.
   }

@@ -1,7 +1,6 @@
 // LoadImage: one item of the package onto the screen. A still picture (or a GIF's first frame) is
 // decoded, fitted by its size mode, composed with its mask over the background with the logo and
 // its caption, and handed to the transition engine; a Flash movie or video goes to its player.
-#include <cstdio>
 
 #include "draw/bitmap_helpers.h"
 #include "package/item_access.h"
@@ -16,6 +15,7 @@
 #include "slideshow/item_kind.h"
 #include "slideshow/slideshow.h"
 #include "transitions/trans_engine.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -66,7 +66,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         if (flash && !FPlatform.Movies) throw EMoviePlayerError("no movie player");
       }
       if (FPlatform.WorkFolder) workFile = GetWorkFolder(*FPlatform.WorkFolder) + PictureFileName(entry);
-      ExtractItem(FPackage, PictureSource(FPackage, entry), workFile);
+      if (!ExtractItem(FPackage, PictureSource(FPackage, entry), workFile)) throw TExtractError();
       if (flash || video) {
         // The player reads the work file while it plays: it stays.
         if (flash) LoadFlash(index, sizeMode, workFile);
@@ -154,13 +154,13 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         if (FEngine.TransThread.load() == nullptr) AnimateGif();
       }
       // The work file has been read: it goes at once.
-      if (!workFile.empty()) std::remove(workFile.c_str());
+      RemoveFileQuietly(workFile);
       FirstPicture = false;
     }
   } catch (...) {
     // The item is skipped: nothing more is drawn and no transition starts; the previous picture
     // stays. Its work file goes at once.
-    if (!workFile.empty()) std::remove(workFile.c_str());
+    RemoveFileQuietly(workFile);
   }
 }
 

@@ -2,7 +2,6 @@
 // in the display panel, placed by the item's size mode from the movie's own size. A video plays
 // on MPlay and its end moves the show on; a Flash movie plays in a movie player and FlashTimer
 // watches for its stop.
-#include <cstdio>
 
 #include "package/movie_header.h"
 #include "platform/desktop.h"
@@ -10,6 +9,7 @@
 #include "platform/window.h"
 #include "slideshow/display_panel.h"
 #include "slideshow/slideshow.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -57,6 +57,8 @@ void TSlideshow::LoadFlash(int32_t index, int32_t sizeMode, const std::string& w
   CurrentPicture = -1;
   CurrentItem = index;
   FSettings.DesktopStart = false;
+  // The movie's sound follows the videos' (MuteVideo) and the user's silence (Mute).
+  FlashControl->SetMuted(FPackage.Fixed.MuteVideo || FSettings.Mute);
   FlashControl->Play();
 }
 
@@ -86,11 +88,18 @@ void TSlideshow::LoadVideo(int32_t index, int32_t sizeMode, const std::string& w
   MPlay.FileName = workFile;
   MPlay.Open();
   PanelEnabled = false;
-  PlaceDisplayPanel(sizeMode, MPlay.Device()->DisplayRect());
-  // The video is stretched to the whole panel.
-  MPlay.Device()->SetDisplayRect(PanelBounds);
-  if (FPackage.Fixed.MuteVideo) MPlay.SetVolume(0);
-  MPlay.Play();
+  try {
+    PlaceDisplayPanel(sizeMode, MPlay.Device()->DisplayRect());
+    // The video is stretched to the whole panel.
+    MPlay.Device()->SetDisplayRect(PanelBounds);
+    if (FPackage.Fixed.MuteVideo) MPlay.SetVolume(0);
+    MPlay.Play();
+  } catch (...) {
+    // A video that does not play leaves nothing over the show: its device goes, and the panel
+    // the device drew in with it, before the work file is removed.
+    MPlay.Close();
+    throw;
+  }
   PanelVisible = true;
   Timer.SetEnabled(false);
   VideoPlaying = true;
@@ -122,7 +131,7 @@ void TSlideshow::MPlayNotify() {
   const std::string file = MPlay.FileName;
   MPlay.Close();
   PanelVisible = false;
-  if (!file.empty()) std::remove(file.c_str());
+  RemoveFileQuietly(file);
   Timer.SetInterval(failed ? DisplayInterval() : 1);
   Timer.SetEnabled(true);
   VideoPlaying = false;
@@ -132,7 +141,7 @@ void TSlideshow::StopVideo() {
   MPlay.Close();
   PanelVisible = false;
   VideoPlaying = false;
-  if (!MPlay.FileName.empty()) std::remove(MPlay.FileName.c_str());
+  RemoveFileQuietly(MPlay.FileName);
 }
 
 }  // namespace saver

@@ -1,6 +1,5 @@
 // Mask and logo overlays, and the item captions.
 #include <algorithm>
-#include <cstdio>
 
 #include "draw/bitmap_helpers.h"
 #include "draw/colour.h"
@@ -9,6 +8,7 @@
 #include "platform/font.h"
 #include "platform/work_folder.h"
 #include "slideshow/fitting.h"
+#include "slideshow/item_pictures.h"
 #include "slideshow/slideshow.h"
 
 namespace saver {
@@ -19,18 +19,14 @@ void TSlideshow::LoadMask(int32_t index, TBitmap32& target) {
   target.SetSize(0, 0);
   if (index < 0 || size_t(index) >= FPackage.Masks.size() || !FPlatform.WorkFolder) return;
   const TSCMaskEntry& entry = FPackage.Masks[size_t(index)];
-  std::string path = GetWorkFolder(*FPlatform.WorkFolder) + MaskFileName(entry);
   try {
-    ExtractItem(FPackage, MaskSource(FPackage, entry), path);
-    TBitmap32 picture = LoadPicture(path);
-    target = std::move(picture);
+    target = LoadPictureItem(FPackage, *FPlatform.WorkFolder, MaskSource(FPackage, entry), MaskFileName(entry));
     // A bitmap mask is taken as it is; the other formats are made opaque.
     if (entry.MaskFormat != 0) target.ResetAlpha(255);
   } catch (...) {
     // An empty mask hides its picture: the frame shows the background, logo and caption only.
     target.SetSize(0, 0);
   }
-  std::remove(path.c_str());
 }
 
 void TSlideshow::LoadLogo() {
@@ -38,9 +34,7 @@ void TSlideshow::LoadLogo() {
   const TSCFixedSizeInfo& fixed = FPackage.Fixed;
   if (fixed.LogoPackedSize <= 0 || !FPlatform.WorkFolder) return;
   try {
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + LogoFileName(fixed);
-    ExtractItem(FPackage, LogoSource(FPackage), path);
-    TBitmap32 picture = LoadPicture(path);
+    TBitmap32 picture = LoadPictureItem(FPackage, *FPlatform.WorkFolder, LogoSource(FPackage), LogoFileName(fixed));
     LogoBitmap.SetSize(picture.Width(), picture.Height());
     // The background is the transparent colour as an opaque colour (white for none).
     LogoBitmap.Clear(ColorToPixel(fixed.LogoTransparentColor == kColorNone ? 0xFFFFFF

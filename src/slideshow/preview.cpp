@@ -1,10 +1,10 @@
 // The preview inside a host window: the package's preview picture, stretched over the window.
-#include <cstdio>
 
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
+#include "slideshow/item_pictures.h"
 #include "slideshow/slideshow.h"
 
 namespace saver {
@@ -16,16 +16,8 @@ void TSlideshow::LoadPreviewImage() {
   try {
     const TPackage package = ReadPackageTail(FPackage.FilePath);
     if (package.Fixed.PreviewSize <= 0) return;
-    std::string path = GetWorkFolder(*FPlatform.WorkFolder) + std::string(kWorkFilePreview);
-    ExtractItem(package, PreviewSource(package), path);
-    TBitmap32 picture;
-    try {
-      picture = LoadPicture(path);
-    } catch (...) {
-      std::remove(path.c_str());
-      throw;
-    }
-    std::remove(path.c_str());
+    const TBitmap32 picture =
+        LoadPictureItem(package, *FPlatform.WorkFolder, PreviewSource(package), std::string(kWorkFilePreview));
     IMainWindow& form = FPlatform.Windows->MainWindow();
     ISurface& surface = form.Surface();
     const TRect area = form.Bounds();

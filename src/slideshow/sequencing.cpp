@@ -2,7 +2,6 @@
 // transition, the effect drawn for each picture, and the start of the slideshow.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "package/display_values.h"
 #include "package/package_records.h"
@@ -11,6 +10,7 @@
 #include "slideshow/item_kind.h"
 #include "slideshow/slideshow.h"
 #include "transitions/trans_engine.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -95,7 +95,7 @@ void TSlideshow::TimerTimer() {
     MPlay.Close();
     PanelVisible = false;
     VideoPlaying = false;
-    if (!file.empty()) std::remove(file.c_str());
+    RemoveFileQuietly(file);
   }
   if (FlashShowing) {
     CloseAndStopFlash();

@@ -2,7 +2,6 @@
 // size, without background, mask, logo or caption), kept as a Windows bitmap file where the
 // platform keeps it, stretched when the "Stretch" setting stretches pictures, centred otherwise.
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 #include "package/item_access.h"
@@ -13,6 +12,7 @@
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "slideshow/slideshow.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -41,22 +41,25 @@ void TSlideshow::SetCurrentImageAsWallpaper() {
   const TSCPictureEntry& entry = FPackage.Pictures[size_t(CurrentPicture)];
   const std::string work = GetWorkFolder(*FPlatform.WorkFolder) + WallpaperFileName(entry);
   const std::string wallpaper = FPlatform.Desktop->WallpaperFile();
+  // The new picture is written beside the wallpaper and takes its place only when complete: a
+  // full disk leaves the desktop its old picture, never a cut one.
+  const std::string fresh = wallpaper + ".new";
   try {
-    ExtractItem(FPackage, PictureSource(FPackage, entry), work);
+    if (!ExtractItem(FPackage, PictureSource(FPackage, entry), work)) throw TExtractError();
     if (IsBmpExtension(entry.Ext)) {
-      // A bitmap is the wallpaper as it is. The old file goes first: replacing it in the copy
-      // fails with some runtimes, which cannot tell that two files differ.
-      std::error_code ignored;
-      std::filesystem::remove(wallpaper, ignored);
-      std::filesystem::copy_file(work, wallpaper);
+      // A bitmap is the wallpaper as it is.
+      std::filesystem::copy_file(PathFromUtf8(work), PathFromUtf8(fresh),
+                                 std::filesystem::copy_options::overwrite_existing);
     } else {
-      SaveBmp(LoadPicture(work), wallpaper);
+      SaveBmp(LoadPicture(work), fresh);
     }
+    std::filesystem::rename(PathFromUtf8(fresh), PathFromUtf8(wallpaper));
   } catch (...) {
-    std::remove(work.c_str());
+    RemoveFileQuietly(work);
+    RemoveFileQuietly(fresh);
     throw;
   }
-  std::remove(work.c_str());
+  RemoveFileQuietly(work);
   FPlatform.Desktop->ApplyWallpaper(wallpaper, FSettings.Stretch == kStretchMode);
 }
 

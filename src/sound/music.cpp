@@ -2,13 +2,13 @@
 #include "sound/music.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <utility>
 
 #include "package/item_access.h"
 #include "platform/work_folder.h"
 #include "sound/own_playlist.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -16,7 +16,7 @@ namespace {
 
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
+  return !path.empty() && std::filesystem::is_regular_file(PathFromUtf8(path), error);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ TMusic::TMusic(TPlatform& platform, TPackage& package, const TSettings& settings
 std::string TMusic::WorkFile(const std::string& name) { return GetWorkFolder(*FPlatform.WorkFolder) + name; }
 
 void TMusic::DeleteFile(const std::string& path) {
-  if (!path.empty()) std::remove(path.c_str());
+  RemoveFileQuietly(path);
 }
 
 void TMusic::PreparePlaylist() {
@@ -81,7 +81,7 @@ void TMusic::LoadMelody(int32_t index) {
   const TSCMusicEntry& entry = FPackage.Music[size_t(index)];
   try {
     const std::string file = WorkFile(MelodyFileName(entry));
-    ExtractItem(FPackage, MusicSource(FPackage, entry), file);
+    if (!ExtractItem(FPackage, MusicSource(FPackage, entry), file)) return;
     SndPlay.Close();
     SndPlay.FileName = file;
     SndPlay.Open();
@@ -126,7 +126,7 @@ void TMusic::LoadEnterSound(int32_t index) {
     const TSCSoundEntry& entry = FPackage.EnterSounds[size_t(index)];
     const std::string file = WorkFile(EnterSoundFileName(entry));
     DeleteFile(file);
-    ExtractItem(FPackage, EnterSoundSource(FPackage, entry), file);
+    if (!ExtractItem(FPackage, EnterSoundSource(FPackage, entry), file)) return;
     EnterSndPlay.FileName = file;
     EnterSndPlay.Open();
     EnterSndPlay.Play();

@@ -2,7 +2,7 @@
 // The music behind the show and the enter sounds of pictures: the built-in playlist (melodies
 // stored in the package) or the user's own one, in order or shuffled, repeated or not, or one
 // random item alone. The end of one item, reported by its player, starts the next. Work files:
-// "SSSND" + ext for the built-in melody playing, "SSSnd" + ext for the enter sound. Main thread.
+// "SSSND" + ext for the built-in melody playing, "SSESND" + ext for the enter sound. Main thread.
 #include <cstdint>
 #include <string>
 #include <vector>

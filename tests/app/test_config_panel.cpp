@@ -111,5 +111,20 @@ TEST_F(ConfigPanel, ButtonsOpenTheAddressesTheAboutFormAndThePlaylistEditor) {
   EXPECT_EQ(LoadCustomPlayListNoWindow(Store, "Panel Saver"), (std::vector<std::string>{"/music/a.wav", "/music/b.mp3"}));
 }
 
+// The package's addresses are outside text: a web page keeps its own scheme, and a program, a
+// file or another kind of address is never opened.
+TEST_F(ConfigPanel, OnlyWebAndMailAddressesOpenAndAWebPageKeepsItsScheme) {
+  Manifest.Strings.Strings[kStringWebPage] = "https://example.org/beach";
+  Manifest.Strings.Strings[kStringBannerAddress] = "C:\\windows\\system32\\winver.exe";
+  Run([this] {
+    view.Events.BannerClick();
+    view.Events.WebsiteClick();
+    view.Events.AboutClick();
+    view.About.LinkClick();
+  });
+  EXPECT_EQ(Platform->Shell.Opened,
+            (std::vector<std::string>{"https://example.org/beach", "https://example.org/beach"}));
+}
+
 }  // namespace
 }  // namespace saver

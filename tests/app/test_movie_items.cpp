@@ -181,6 +181,22 @@ TEST_F(MovieItems, EscapeDuringAVideoClosesItBeforeTheMusic) {
   EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
 }
 
+// How a screen locker ends a saver: the same stop as the user's, the video closed and its work
+// file gone.
+TEST_F(MovieItems, TheHostsCloseDuringAVideoClosesItAndItsWorkFileGoes) {
+  testing::WriteBytes(Dir / "clip.avi", testing::AviHead(250, 320, 240));  // ten seconds
+  Add("clip.avi", ".avi");
+  Add("picture.bmp", ".bmp");
+  bool playing = false;
+  Run(9000, {{1500, [&] {
+                playing = WorkFileExists("SSIMG.avi");
+                CloseForHost(Platform->Loop);
+              }}});
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "1500 close"}));
+  EXPECT_FALSE(WorkFileExists("SSIMG.avi"));
+}
+
 TEST_F(MovieItems, AFlashItemEndsByItsDurationOrWhenItStops) {
   WriteSwf(Dir / "movie.swf", 550, 400);
   withMovies = true;
@@ -233,6 +249,97 @@ TEST_F(MovieItems, WithoutAMoviePlayerAFlashItemIsSkippedUnextracted) {
     }
     // The show went on to the picture: 8 x 8 white at the centre.
     EXPECT_EQ(Platform->Windows.MainWindow().Surface().Bitmap().Pixel(512, 384) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
+
+TEST_F(MovieItems, APackageWithAFlashBlockReadiesItsPlayerBeforeTheShow) {
+  WriteSwf(Dir / "movie.swf", 550, 400);
+  testing::WriteBytes(Dir / "control.ocx", "a control file");
+  Add("picture.bmp", ".bmp");
+  Add("movie.swf", ".swf");
+  withMovies = true;
+  movieLengths = {{"SSIMG.swf", 1000}};
+  for (const bool carried : {false, true}) {
+    SCOPED_TRACE(carried);
+    Manifest.Flash.Path = carried ? Dir / "control.ocx" : fs::path();
+    Run(7000);
+    if (!carried) {
+      EXPECT_TRUE(movies->Prepared.empty()) << "nothing to ready without a Flash block";
+      continue;
+    }
+    ASSERT_EQ(movies->Prepared.size(), 1u);
+    const TMoviePlayerBlock& block = movies->Prepared[0];
+    EXPECT_EQ(block.Size, 14);
+    EXPECT_TRUE(block.HasMovies);
+    std::ifstream in(Dir / "movie.scr", std::ios::binary);
+    in.seekg(block.Position);
+    std::string bytes(14, '\0');
+    in.read(bytes.data(), 14);
+    EXPECT_EQ(bytes, "a control file");
+    EXPECT_TRUE(movies->Installs.empty());
+    // Readied before the first picture, and the movie plays as its item comes.
+    ASSERT_FALSE(movies->Log.empty());
+    EXPECT_EQ(movies->Log[0].Op, "play");
+  }
+}
+
+TEST_F(MovieItems, AMissingControlIsInstalledOnceAndTheStartTriedAgain) {
+  WriteSwf(Dir / "movie.swf", 550, 400);
+  testing::WriteBytes(Dir / "control.ocx", "a control file");
+  Manifest.Flash.Path = Dir / "control.ocx";
+  Add("movie.swf", ".swf");
+  Add("picture.bmp", ".bmp");
+  movieLengths = {{"SSIMG.swf", 1000}};
+  for (const bool installable : {true, false}) {
+    SCOPED_TRACE(installable);
+    const fs::path saver = Build("movie.scr");
+    NewPlatform();
+    movies = std::make_unique<THeadlessMovies>(Platform->Clock);
+    movies->Installed = false;
+    movies->InstallWorks = installable;
+    movies->Lengths = movieLengths;
+    Platform->Services().Movies = movies.get();
+    Platform->PressKey(THeadlessOptions{}.StartTime + 4000, VK_ESCAPE);
+    TStartInfo start{saver.string(), saver.string(), {"/s"}};
+    TRandom random;
+    const int status = RunSaver(Platform->Services(), start, random);
+    // One installation, of the running program's own block, with its messages on.
+    EXPECT_EQ(movies->Installs, (std::vector<std::pair<std::string, bool>>{{"", true}}));
+    EXPECT_EQ(movies->Prepared.size(), 2u);
+    if (installable) {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(Platform->Dialogs.Shown.empty());
+      ASSERT_FALSE(movies->Log.empty()) << "the show did not start the second time";
+      EXPECT_EQ(movies->Log[0].Op, "play");
+      continue;
+    }
+    // Still missing: the message, and the program ends without a show.
+    EXPECT_NE(status, 0);
+    ASSERT_EQ(Platform->Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(Platform->Dialogs.Shown[0].Text, "Unable to find Macromedia Shockwave Flash.");
+    EXPECT_EQ(Platform->Dialogs.Shown[0].Caption, "Screen Saver");
+    EXPECT_EQ(Platform->Dialogs.Shown[0].Icon, TMessageIcon::Warning);
+    EXPECT_TRUE(movies->Log.empty());
+  }
+}
+
+TEST_F(MovieItems, AFlashMoviesSoundFollowsTheMuteSettings) {
+  WriteSwf(Dir / "movie.swf", 550, 400);
+  Add("movie.swf", ".swf");
+  Add("picture.bmp", ".bmp");
+  withMovies = true;
+  movieLengths = {{"SSIMG.swf", 1000}};
+  struct TCase {
+    uint8_t MuteVideo, Mute;
+    bool Muted;
+  } const cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.MuteVideo) + " " + std::to_string(c.Mute));
+    Manifest.Fixed.MuteVideo = c.MuteVideo;
+    Manifest.Fixed.Mute = c.Mute;
+    Run(3000);
+    ASSERT_FALSE(movies->Log.empty());
+    EXPECT_EQ(movies->Muted, c.Muted);
   }
 }
 

@@ -257,11 +257,11 @@ TEST_F(MusicTest, MuteSilencesMusicAndEnterSoundsButNotTheShow) {
   EXPECT_EQ(Lengths("SndPlay"), (std::vector<uint64_t>{1000}));
   const std::vector<TPlay> enter = Plays("EnterSndPlay");
   ASSERT_EQ(enter.size(), 1u);
-  EXPECT_EQ(enter[0].File, "SSSnd.wav");
+  EXPECT_EQ(enter[0].File, "SSESND.wav");
   EXPECT_EQ(enter[0].Length, 300u);
   // The saver's finish deletes the enter sound's work file too.
   const std::vector<std::string> left = WorkFiles();
-  EXPECT_EQ(std::count(left.begin(), left.end(), "SSSnd.wav"), 0);
+  EXPECT_EQ(std::count(left.begin(), left.end(), "SSESND.wav"), 0);
 }
 
 TEST_F(MusicTest, OwnPlaylistStopsAtAMissingFileOrAnEmptyEntryAndIsNeverDeleted) {

@@ -113,23 +113,27 @@ file = "one.wav"
 file = "two.wav"
 )", Saver());
   TChild saver({Saver().string(), "/s"}, IsolatedEnv(X, Home()));
-  // The melody playing is the work file "SSSND.wav": follow its size over time.
-  const std::filesystem::path work = WorkFolderOf(Home()) / "SSSND.wav";
+  // The melody playing is the work file "SSSND.wav" in the run's folder: follow its size over time.
+  ASSERT_TRUE(PollUntil(5s, [&] { return RunFolders(Home()).size() == 1; })) << "no run folder";
+  const std::filesystem::path work = RunFolders(Home())[0] / "SSSND.wav";
   std::vector<std::pair<uintmax_t, Clock::time_point>> changes;  // size (0: none) and since when
   const auto end = Clock::now() + 8s;
+  bool secondHeard = false;
   while (Clock::now() < end) {
     std::error_code error;
     const uintmax_t size = std::filesystem::exists(work, error) ? std::filesystem::file_size(work, error) : 0;
     if (changes.empty() || changes.back().first != size) changes.emplace_back(size, Clock::now());
-    if (changes.size() >= 2 && size == 0) break;
+    secondHeard = secondHeard || size == sizeTwo;
+    if (secondHeard && size == 0) break;
     std::this_thread::sleep_for(10ms);
   }
-  // Between two melodies the file is gone for a moment: only the first and the last "none" count.
+  // Before the first melody and between two melodies the file is missing for a moment: only the
+  // last "none" counts.
   std::vector<uintmax_t> sizes;
   for (size_t i = 0; i < changes.size(); ++i)
-    if (changes[i].first != 0 || i == 0 || i + 1 == changes.size()) sizes.push_back(changes[i].first);
-  // No file, the first melody, the second, and no file once both have been heard.
-  ASSERT_EQ(sizes, (std::vector<uintmax_t>{0, sizeOne, sizeTwo, 0}));
+    if (changes[i].first != 0 || i + 1 == changes.size()) sizes.push_back(changes[i].first);
+  // The first melody, the second, and no file once both have been heard.
+  ASSERT_EQ(sizes, (std::vector<uintmax_t>{sizeOne, sizeTwo, 0}));
   auto since = [&](uintmax_t size) {
     for (const auto& change : changes)
       if (change.first == size) return change.second;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "e2e_support.h"
@@ -82,7 +83,7 @@ class SaverOnXvfb : public ::testing::Test {
   }
 
   void ExpectNoItemWorkFiles() {
-    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG", "SSSnd", "SSSND"}), std::vector<std::string>{});
+    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSIMG", "SSESND", "SSSND"}), std::vector<std::string>{});
   }
 
   TXvfb X{kScreenW, kScreenH};
@@ -183,7 +184,7 @@ TEST_F(SaverOnXvfb, AKeyEndsTheSaverAndTheExitAddressIsOpened) {
   EXPECT_EQ(got, address);
 }
 
-TEST_F(SaverOnXvfb, ExitBannerShowsUntilClosedAndTheBannerLogoAndBackgroundFilesStay) {
+TEST_F(SaverOnXvfb, ExitBannerShowsUntilClosedAndNoWorkFileStays) {
   WritePicture(Home() / "banner.png", 120, 80, kMagenta);
   WritePicture(Home() / "logo.png", 20, 20, kYellow);
   WritePicture(Home() / "background.png", 16, 16, kGreen);
@@ -213,8 +214,48 @@ TEST_F(SaverOnXvfb, ExitBannerShowsUntilClosedAndTheBannerLogoAndBackgroundFiles
   ASSERT_TRUE(status) << "the close glyph did not close the banner";
   EXPECT_EQ(*status, 0);
   ExpectNoItemWorkFiles();
-  for (const char* kept : {"SSEB", "SSLG", "SSBG"})
-    EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {kept}).size(), 1u) << kept;
+  // The banner's, the logo's and the background's work files went too, with the run's folder.
+  EXPECT_EQ(FilesStartingWith(WorkFolderOf(Home()), {"SSEB", "SSLG", "SSBG"}), std::vector<std::string>{});
+  EXPECT_TRUE(RunFolders(Home()).empty());
+}
+
+// Two savers at once (a screen locker runs one per monitor) each work in a folder of their own,
+// so neither removes the other's items; both folders go when their savers end.
+TEST_F(SaverOnXvfb, TwoSaversAtOnceEachKeepTheirOwnWorkFiles) {
+  BuildSaver(Home(), Manifest(), Saver());
+  TChild first = Start({"/s"});
+  TChild second = Start({"/s"});
+  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+  ASSERT_TRUE(PollUntil(5s, [&] { return RunFolders(Home()).size() == 2; }))
+      << "the two savers do not work in folders of their own";
+  // Both go on to their second picture, and stay with it.
+  ASSERT_TRUE(WaitForColour(320, 240, kBlue, 10s));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(Near(Shot().Pixel(320, 240), kBlue));
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(second.Running());
+  first.Signal(SIGTERM);
+  second.Signal(SIGTERM);
+  EXPECT_EQ(first.WaitFor(5s), 0);
+  EXPECT_EQ(second.WaitFor(5s), 0);
+  EXPECT_TRUE(RunFolders(Home()).empty());
+  EXPECT_FALSE(std::filesystem::exists(WorkFolderOf(Home())));
+}
+
+// The X server going away mid-show (the session ended) ends the saver as a close does: status 0
+// and no work file left, where Xlib's own handler would end it with status 1 and leave them.
+TEST_F(SaverOnXvfb, ADisplayThatGoesAwayEndsTheSaverWithNothingLeft) {
+  BuildSaver(Home(), Manifest("", "logo = \"blue.png\"\n"), Saver());
+  auto display = std::make_unique<TXvfb>(kScreenW, kScreenH);
+  TChild saver({Saver().string(), "/s"}, IsolatedEnv(*display, Home()));
+  ASSERT_TRUE(PollUntil(10s, [&] { return Near(Screenshot(*display).Pixel(320, 240), kRed); })) << "no first picture";
+  ASSERT_EQ(RunFolders(Home()).size(), 1u);
+  display.reset();
+  const std::optional<int> status = saver.WaitFor(10s);
+  ASSERT_TRUE(status) << "the saver outlived its display";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(RunFolders(Home()).empty());
+  EXPECT_EQ(FilesStartingWith(Home() / "tmp", {"SS"}), std::vector<std::string>{});
 }
 
 TEST_F(SaverOnXvfb, PreviewDrawsIntoTheHostWindowFollowsItsSizeAndEndsWithIt) {

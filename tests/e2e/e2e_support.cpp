@@ -192,9 +192,8 @@ TBitmap32 Screenshot(const TXvfb& x, std::optional<uint64_t> window) {
   } else {
     argv.push_back("-root");
   }
-  // xwd reads the screen window by window where windows of several visuals show (a window
-  // manager's frames among them), and fails when one of them goes while it reads: it is asked
-  // again.
+  // xwd walks the window tree: a window that comes or goes meanwhile (a window manager's frame, a
+  // toolkit's, a web engine's) fails that walk, and another try does not meet it.
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = RunProgram(argv, x.Env());
   TBitmap32 shot;
@@ -301,12 +300,20 @@ std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
                                            const std::vector<std::string>& prefixes) {
   std::vector<std::string> found;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     for (const std::string& prefix : prefixes)
-      if (name.rfind(prefix, 0) == 0) found.push_back(name);
+      if (entry.is_regular_file() && name.rfind(prefix, 0) == 0) found.push_back(name);
   }
   return found;
+}
+
+std::vector<std::filesystem::path> RunFolders(const std::filesystem::path& home) {
+  std::vector<std::filesystem::path> runs;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkFolderOf(home), error))
+    if (entry.is_directory() && entry.path().filename().string().rfind("run-", 0) == 0) runs.push_back(entry.path());
+  return runs;
 }
 
 // ---- TScreenWatcher ----

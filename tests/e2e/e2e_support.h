@@ -137,9 +137,11 @@ void BuildSaver(const std::filesystem::path& folder, const std::string& manifest
 // The environment of a saver run that touches nothing of the user's: settings and work files
 // under `home`.
 TEnvironment IsolatedEnv(const TXvfb& x, const std::filesystem::path& home);
-// The work folder that environment gives the player.
+// The work folder that environment gives the player; each run works in a folder of its own in it.
 std::filesystem::path WorkFolderOf(const std::filesystem::path& home);
-// Files in `folder` whose names begin with one of `prefixes`.
+// The runs' folders in it.
+std::vector<std::filesystem::path> RunFolders(const std::filesystem::path& home);
+// Files in `folder` and the folders in it whose names begin with one of `prefixes`.
 std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder,
                                            const std::vector<std::string>& prefixes);
 

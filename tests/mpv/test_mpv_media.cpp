@@ -1,8 +1,13 @@
 // The Linux media players on libmpv, on the real clock: sounds (WAV and MIDI through FluidSynth)
 // complete after their length, videos are drawn into their rectangle of the main window's canvas,
 // and failures carry the device's reason. Without a sound device the sound goes nowhere, in time.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "backends/headless/headless_windows.h"
 #include "backends/mpv/midi_stream.h"
@@ -179,6 +185,104 @@ TEST_F(MpvMedia, AVideoIsDrawnIntoItsRectangleAndTheCloseGivesItBack) {
     EXPECT_EQ(canvas.Pixel(p.X, p.Y), 0xFF0000FFu) << p.X << "," << p.Y;
   player->Close();
   EXPECT_EQ(canvas.Pixel(84, 58), 0xFF0000FFu);
+}
+
+// A server of the test's own on the loopback interface that counts the connections made to it
+// (and answers each with nothing).
+class TCountingServer {
+ public:
+  TCountingServer() {
+    FSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (FSocket < 0 || bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(FSocket, 16) != 0 || getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      throw std::runtime_error("no loopback server");
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread([this] {
+      for (;;) {
+        const int client = accept(FSocket, nullptr, nullptr);
+        if (client < 0) return;
+        if (FStopping) {
+          close(client);
+          return;
+        }
+        ++FConnections;
+        close(client);
+      }
+    });
+  }
+  ~TCountingServer() {
+    FStopping = true;
+    // A last connection of our own wakes the accepting thread.
+    const int wake = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(FPort);
+    connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(wake);
+    FThread.join();
+    close(FSocket);
+  }
+  std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(FPort) + path; }
+  int Connections() const { return FConnections; }
+
+ private:
+  int FSocket = -1;
+  uint16_t FPort = 0;
+  std::atomic<int> FConnections{0};
+  std::atomic<bool> FStopping{false};
+  std::thread FThread;
+};
+
+// A package's sound file is outside content: whatever it names (a playlist's entries, an edit
+// list's parts, a stream's segments) is never opened, so a saver never reaches a network host.
+TEST_F(MpvMedia, AFileThatNamesOtherAddressesReachesNone) {
+  TCountingServer server;
+  const std::string tone = (Folder.Path() / "tone.wav").string();
+  WriteWav(tone, 300);
+  const std::pair<const char*, std::string> files[] = {
+      {"edit-list.edl", "# mpv EDL v0\n" + server.Address("/part.wav") + "\n"},
+      {"playlist.wav", "#EXTM3U\n" + server.Address("/song.wav") + "\n"},
+      {"plain-list.mp3", server.Address("/song.mp3") + "\n" + tone + "\n"},
+      {"stream.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + server.Address("/segment.ts") +
+                          "\n#EXT-X-ENDLIST\n"},
+      {"sheet.cue", "FILE \"" + server.Address("/disc.wav") + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"},
+  };
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    const int before = server.Connections();
+    auto player = Media.CreatePlayer("SndPlay");
+    std::ofstream(Folder.Path() / name, std::ios::binary) << text;
+    try {
+      player->Open((Folder.Path() / name).string());
+      player->Play();
+      RunUntilNotified(*player, 1500);
+    } catch (const EMediaError&) {
+      // Refused at the open: nothing was fetched for it either.
+    }
+    player->Close();
+    EXPECT_EQ(server.Connections(), before) << "the file reached the network";
+  }
+}
+
+// mpv 0.38 put an index before "loadfile"'s options; both versions get the options where they
+// read them.
+TEST(MpvLoadfile, OptionsGoWhereTheLoadedLibraryReadsThem) {
+  const auto words = [](const std::vector<const char*>& argv) {
+    std::vector<std::string> out;
+    for (const char* a : argv) out.push_back(a ? a : "(end)");
+    return out;
+  };
+  EXPECT_EQ(words(LoadfileArguments("a.mid", "demuxer=rawaudio", 0x00020001)),
+            (std::vector<std::string>{"loadfile", "a.mid", "replace", "demuxer=rawaudio", "(end)"}));
+  EXPECT_EQ(words(LoadfileArguments("a.mid", "demuxer=rawaudio", 0x00020003)),
+            (std::vector<std::string>{"loadfile", "a.mid", "replace", "-1", "demuxer=rawaudio", "(end)"}));
+  EXPECT_EQ(words(LoadfileArguments("a.wav", nullptr, 0x00020005)),
+            (std::vector<std::string>{"loadfile", "a.wav", "replace", "(end)"}));
 }
 
 TEST(MidiRenderer, RendersTheMelodyOnceWithADecayAndSeeksBackToTheSameSamples) {

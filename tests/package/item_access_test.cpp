@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
+#include <csignal>
+#include <filesystem>
 #include <limits>
+#include <map>
 
 #include "backends/headless/fixed_work_folder.h"
 #include "package/test_support.h"
@@ -94,7 +98,7 @@ TEST_F(ItemAccess, ALyingSizeAllocatesNothingOfThatSize) {
 #endif
 }
 
-TEST_F(ItemAccess, FailuresAreSilentAndLeaveNoStaleFile) {
+TEST_F(ItemAccess, DamagedItemsLeaveNoStaleFileForTheirLoaderToRefuse) {
   std::string item;
   for (int i = 0; i < 500; ++i) item += "line " + std::to_string(i * 7919 % 1000) + "\n";
   std::string damaged = Deflate(item);
@@ -116,16 +120,64 @@ TEST_F(ItemAccess, FailuresAreSilentAndLeaveNoStaleFile) {
       {"negative position", false, 10, 10, -5, TExtractStatus::Short},
       {"packed position not at a stream", true, 100, 100, 0, TExtractStatus::BadData},
   };
+  TPackage package;
+  package.FilePath = source;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(Target(), std::string(20000, 'S'));  // the file of an earlier item of the group
     EXPECT_EQ(CopyItem(source, Target(), c.Packed, c.Size, c.PackedSize, c.Position), c.Expected);
-    EXPECT_NO_THROW(ExtractItem(source, Target(), c.Packed, c.Size, c.PackedSize, c.Position));
+    // The player takes what the damaged item gives; its loader refuses it.
+    WriteFile(Target(), std::string(20000, 'S'));
+    EXPECT_TRUE(ExtractItem(package, TItemSource{c.Position, c.Packed, c.Size, c.PackedSize}, Target()));
     EXPECT_EQ(ReadFile(Target()).find('S'), std::string::npos);
   }
   EXPECT_EQ(CopyItem((FDir / "missing").string(), Target(), false, 10, 10, 0), TExtractStatus::SourceUnreadable);
   EXPECT_EQ(CopyItem(source, (FDir / "no-folder" / "t").string(), false, 10, 10, 0), TExtractStatus::TargetUnwritable);
-  EXPECT_NO_THROW(ExtractItem(source, (FDir / "no-folder" / "t").string(), false, 10, 10, 0));
+}
+
+// A copy that cannot be written whole (a full disk) is not used: the player skips the item, says
+// why, and leaves no part of it behind.
+TEST_F(ItemAccess, ACopyThatCannotBeWrittenWholeIsSkippedWithItsReason) {
+  const std::string item = RandomBytes(200000, 9);
+  TPackage package;
+  package.FilePath = Source(item, 100);
+  const TItemSource stored{100, false, int64_t(item.size()), int64_t(item.size())};
+  // Files of this process may not grow past 50,000 bytes, as on a disk that fills up.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 50000;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ::testing::internal::CaptureStderr();
+  const bool copied = ExtractItem(package, stored, Target());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(std::filesystem::exists(Target()));
+  EXPECT_NE(said.find("is skipped: it cannot be written"), std::string::npos) << said;
+
+  // Into a folder that is not there: the same.
+  EXPECT_FALSE(ExtractItem(package, stored, (FDir / "no-folder" / "t").string()));
+  // Written whole, it is used.
+  EXPECT_TRUE(ExtractItem(package, stored, Target()));
+  EXPECT_EQ(ReadFile(Target()), item);
+}
+
+// Items come from the program file read at the start, even when the file has been replaced since
+// (an update renames a new saver over the running one).
+TEST_F(ItemAccess, ItemsComeFromTheFileTheRunOpenedAfterItIsReplaced) {
+  const std::string item = RandomBytes(4000, 3);
+  const std::string source = Source(item, 500);
+  TPackage package;
+  package.FilePath = source;
+  package.File = std::make_shared<TProgramFile>(source);
+  const std::string other = (FDir / "new.scr").string();
+  WriteFile(other, std::string(4500, 'N'));
+  std::filesystem::rename(other, source);
+  EXPECT_TRUE(ExtractItem(package, TItemSource{500, false, 4000, 4000}, Target()));
+  EXPECT_EQ(ReadFile(Target()), item);
 }
 
 TEST(ItemSources, EachGroupStartsWhereTheLayoutSays) {
@@ -193,7 +245,7 @@ TEST(ItemSources, WorkFileNames) {
   EXPECT_EQ(BackgroundFileName(info), "SSBG.JPG");
   EXPECT_EQ(PictureFileName(Picture(".MPEG")), "SSIMG.MPEG");
   EXPECT_EQ(WallpaperFileName(Picture(".bmp")), "SSWIMG.bmp");
-  EXPECT_EQ(EnterSoundFileName({0, 0, 0, ".wav"}), "SSSnd.wav");
+  EXPECT_EQ(EnterSoundFileName({0, 0, 0, ".wav"}), "SSESND.wav");
   EXPECT_EQ(MelodyFileName({0, 0, 0, ".mid"}), "SSSND.mid");
   EXPECT_EQ(MaskFileName({0, 0, 0, 0}), "SSMASK.bmp");
   EXPECT_EQ(MaskFileName({0, 0, 0, 1}), "SSMASK.png");
@@ -201,7 +253,36 @@ TEST(ItemSources, WorkFileNames) {
   EXPECT_EQ(MaskFileName({0, 0, 0, 200}), "SSMASK.gif");
   // An extension from the file can never lead out of the work folder.
   EXPECT_EQ(PictureFileName(Picture("/../x")), "SSIMG_.._x");
-  EXPECT_EQ(EnterSoundFileName({0, 0, 0, "\\..\\a:"}), "SSSnd_.._a_");
+  EXPECT_EQ(EnterSoundFileName({0, 0, 0, "\\..\\a:"}), "SSESND_.._a_");
+}
+
+// Every work file a run can write, each group with every extension the player takes: no two
+// groups may name one file where names ignore letter case.
+TEST(ItemSources, WorkFileNamesOfTwoGroupsDifferInMoreThanCase) {
+  const std::vector<std::string> extensions = {".bmp", ".BMP", ".jpg", ".jpeg", ".png", ".gif", ".tif", ".ico",
+                                               ".wmf", ".emf", ".wav", ".mp3", ".mid", ".rmi", ".wma",
+                                               ".avi", ".mpg", ".mpeg", ".asf", ".wmv", ".swf", ".fla", ".DAT"};
+  std::map<std::string, std::string> owner;  // lower-cased name -> its group
+  auto claim = [&](const std::string& group, const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const auto [at, fresh] = owner.emplace(folded, group);
+    EXPECT_TRUE(fresh || at->second == group) << name << " of " << group << " is also a name of " << at->second;
+  };
+  for (std::string_view fixed : {kWorkFilePreview, kWorkFileBanner, kWorkFileData})
+    claim(std::string(fixed), std::string(fixed));
+  for (uint8_t format : {0, 1, 2}) claim("mask", MaskFileName({0, 0, 0, format}));
+  for (const std::string& ext : extensions) {
+    TSCFixedSizeInfo info;
+    info.ExitBannerExt = info.LogoExt = info.BackPictureExt = ext;
+    claim("exit banner", ExitBannerFileName(info));
+    claim("logo", LogoFileName(info));
+    claim("background", BackgroundFileName(info));
+    claim("item", PictureFileName(Picture(ext)));
+    claim("wallpaper", WallpaperFileName(Picture(ext)));
+    claim("enter sound", EnterSoundFileName({0, 0, 0, ext}));
+    claim("melody", MelodyFileName({0, 0, 0, ext}));
+  }
 }
 
 TEST(ItemSources, WorkFolderPathEndsWithASeparator) {

@@ -153,7 +153,7 @@ TEST(Manifest, ErrorsNameTheLine) {
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionAnchor = -1\n", 3, "anchor from 0 to 6"},
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionSize = 501\n", 3, "size in points"},
       {"[[pictures]]\nfile = \"a.jpg\"\nCaptionColor = 0x1000000\n", 3, "a colour is"},
-      {"[[pictures]]\nfile = \"a.jpg\"\nDuration = -2\n", 3, "seconds, or 0 or -1"},
+      {"[[pictures]]\nfile = \"a.jpg\"\nDuration = -3\n", 3, "seconds, or 0 or -1"},
       {"[[pictures]]\nfile = \"a.jpg\"\nPictureFlags = 8\n", 3, "mirror"},
       {"[[masks]]\nfile = \"a.bmp\"\nMaskFormat = 3\n", 3, "0 (bitmap), 1 (PNG) or 2 (GIF)"},
       {"[[pictures]]\nfile = \"a.jpg\"\nMaskIndex = 0\n", 3, "the manifest has 0 masks"},

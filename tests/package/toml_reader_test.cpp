@@ -117,5 +117,25 @@ TEST(TomlReader, ErrorsNameTheirLine) {
   }
 }
 
+// Nesting is bounded: 300,000 "[" (a fuzzer's or a hostile file's) are an error naming the line,
+// not a stack overflow; the deepest nesting allowed still reads.
+TEST(TomlReader, ArraysNestOnlySoDeep) {
+  try {
+    ParseToml("a = " + std::string(300000, '[') + "\n");
+    ADD_FAILURE() << "no error";
+  } catch (const TTomlError& error) {
+    EXPECT_EQ(error.Line, 1);
+    EXPECT_NE(std::string(error.what()).find("nest deeper than 32"), std::string::npos) << error.what();
+  }
+  const TTomlValue table = ParseToml("a = " + std::string(32, '[') + "1" + std::string(32, ']') + "\n");
+  const TTomlValue* value = &table.Find("a")->Value;
+  for (int depth = 0; depth < 32; ++depth) {
+    ASSERT_EQ(value->Kind, TTomlKind::Array);
+    ASSERT_EQ(value->Items.size(), 1u);
+    value = &value->Items[0];
+  }
+  EXPECT_EQ(value->Integer, 1);
+}
+
 }  // namespace
 }  // namespace saver

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "package/run_folder.h"
 #include "package/test_support.h"
 
 namespace saver {
@@ -49,14 +50,22 @@ class PrivateWorkFolder : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 
+// The folder of one run: a private folder inside the user's private work folder.
+std::string RunFolderIn(const std::string& path, const std::string& base) {
+  EXPECT_EQ(path.substr(0, base.size() + 5), base + "/run-") << path;
+  EXPECT_EQ(path.back(), '/');
+  return path.substr(0, path.size() - 1);
+}
+
 TEST_F(PrivateWorkFolder, UsesTheRuntimeFolderWhenItIsPrivate) {
   const std::string runtime = MakeFolder("runtime", 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   auto folder = CreatePrivateWorkFolder();
   const std::string path = folder->Path();
-  EXPECT_EQ(path, runtime + "/saver/");
-  EXPECT_TRUE(S_ISDIR(ModeOf(path)));
-  EXPECT_EQ(ModeOf(path) & 0777, 0700u);
+  const std::string run = RunFolderIn(path, runtime + "/saver");
+  EXPECT_TRUE(S_ISDIR(ModeOf(run)));
+  EXPECT_EQ(ModeOf(run) & 0777, 0700u);
+  EXPECT_EQ(ModeOf(runtime + "/saver") & 0777, 0700u);
   EXPECT_EQ(folder->Path(), path);
 }
 
@@ -66,29 +75,67 @@ TEST_F(PrivateWorkFolder, FallsBackToAPerUserFolderInTheTemporaryFolder) {
   setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
   auto folder = CreatePrivateWorkFolder();
-  const std::string path = folder->Path();
-  EXPECT_EQ(path, tmp + "/saver-" + std::to_string(geteuid()) + "/");
-  EXPECT_EQ(ModeOf(path) & 0777, 0700u);
+  const std::string base = tmp + "/saver-" + std::to_string(geteuid());
+  const std::string run = RunFolderIn(folder->Path(), base);
+  EXPECT_EQ(ModeOf(base) & 0777, 0700u);
+  EXPECT_EQ(ModeOf(run) & 0777, 0700u);
 
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(CreatePrivateWorkFolder()->Path(), path);
+  RunFolderIn(CreatePrivateWorkFolder()->Path(), base);
 }
 
-TEST_F(PrivateWorkFolder, GoesAtTheEndOfTheRunWhenEmptyAndStaysWithFilesInIt) {
+// Two savers at once (a screen locker runs one per monitor) each have a folder of their own: the
+// files of one are never replaced or removed by the other, and each run's folder goes with
+// everything in it at its end.
+TEST_F(PrivateWorkFolder, EachRunHasAFolderOfItsOwnThatGoesWithItsEnd) {
   const std::string runtime = MakeFolder("runtime", 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  std::string path;
-  {
-    auto folder = CreatePrivateWorkFolder();
-    path = folder->Path();
-    ASSERT_TRUE(std::filesystem::is_directory(path));
+  std::unique_ptr<IWorkFolder> first = CreatePrivateWorkFolder();
+  std::unique_ptr<IWorkFolder> second = CreatePrivateWorkFolder();
+  const std::string a = first->Path(), b = second->Path();
+  EXPECT_NE(a, b);
+  test::WriteFile(a + "SSIMG.jpg", "the first run's picture");
+  test::WriteFile(b + "SSIMG.jpg", "the second run's picture");
+  test::WriteFile(a + "SSLG.png", "a logo");
+  first.reset();
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_EQ(test::ReadFile(b + "SSIMG.jpg"), "the second run's picture");
+  second.reset();
+  EXPECT_FALSE(std::filesystem::exists(b));
+  EXPECT_FALSE(std::filesystem::exists(runtime + "/saver"));
+}
+
+// A run that died leaves its folder; the next run to start removes it, and only it.
+TEST_F(PrivateWorkFolder, FoldersOfRunsThatDiedGoWhenTheNextRunStarts) {
+  const std::string runtime = MakeFolder("runtime", 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string base = MakeFolder("runtime/saver", 0700);
+  const std::optional<uint64_t> start = ProcessStartTime(getpid());
+  ASSERT_TRUE(start);
+  const std::string self = std::to_string(getpid());
+  const std::string alive = base + "/run-" + self + "-" + std::to_string(*start) + "-900";
+  const std::string reused = base + "/run-" + self + "-" + std::to_string(*start + 1) + "-1";
+  const std::string gone = base + "/run-2147483646-12345-1";
+  const std::string other = base + "/not-a-run";
+  for (const std::string& folder : {alive, reused, gone, other}) {
+    MakeFolder(folder.substr(FRoot.Path().string().size() + 1), 0700);
+    test::WriteFile(folder + "/SSIMG.jpg", "x");
   }
-  EXPECT_FALSE(std::filesystem::exists(path));
-  {
-    auto folder = CreatePrivateWorkFolder();
-    test::WriteFile(folder->Path() + "SSLG.png", "kept for the next run");
-  }
-  EXPECT_TRUE(std::filesystem::exists(path + "SSLG.png"));
+  auto folder = CreatePrivateWorkFolder();
+  folder->Path();
+  EXPECT_TRUE(std::filesystem::exists(alive + "/SSIMG.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(reused));
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(other + "/SSIMG.jpg"));
+}
+
+TEST(RunFolderNames, NameTheProcessThatMadeThem) {
+  const TRunFolderOwner owner{4242, 987654, 3};
+  EXPECT_EQ(RunFolderName(owner), "run-4242-987654-3");
+  EXPECT_EQ(RunFolderOwner("run-4242-987654-3"), owner);
+  for (const char* name : {"run-4242-987654", "run--1-2-3", "run-0-1-2", "run-1-2-3x", "saver", "run-a-b-c", "",
+                           "run-1-2-3-4", "Run-1-2-3"})
+    EXPECT_FALSE(RunFolderOwner(name)) << name;
 }
 
 // A name planted in the shared temporary folder is never used; a fresh private folder is, and
@@ -116,13 +163,14 @@ TEST_F(PrivateWorkFolder, NeverUsesAPlantedFolder) {
     auto folder = CreatePrivateWorkFolder();
     const std::string path = folder->Path();
     ASSERT_EQ(path.back(), '/');
-    const std::string bare = path.substr(0, path.size() - 1);
+    const std::string bare = std::filesystem::path(path.substr(0, path.size() - 1)).parent_path().string();
     EXPECT_NE(bare, planted);
     EXPECT_NE(bare, elsewhere);
     EXPECT_TRUE(S_ISDIR(ModeOf(bare)));
     EXPECT_EQ(ModeOf(bare) & 0777, 0700u);
     EXPECT_EQ(folder->Path(), path);
-    std::filesystem::remove(bare);
+    folder.reset();
+    std::filesystem::remove_all(bare);
   }
 }
 

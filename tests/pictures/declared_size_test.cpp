@@ -146,6 +146,18 @@ TEST_F(DeclaredSizeTest, ManyFramesOnALargeScreenAreRefused) {
   EXPECT_EQ(small.FrameCount(), 2000);
 }
 
+// The frames' budget both platforms' GIF readers take their frames from: the free pixels and what
+// the file's bytes can code, and not one pixel more.
+TEST(GifFrameBudget, FramesTakeWhatTheBytesCanCode) {
+  TGifFrameBudget budget(10, "ten.gif");
+  budget.Take(kFreePicturePixels);
+  budget.Take(9 * kGifPixelsPerByte);
+  budget.Take(kGifPixelsPerByte);
+  EXPECT_THROW(budget.Take(1), TPictureError);
+  TGifFrameBudget none(0, "empty.gif");
+  EXPECT_THROW(none.Take(kFreePicturePixels + 1), TPictureError);
+}
+
 TEST_F(DeclaredSizeTest, LargeSingleColourPicturesStillDecode) {
   const int32_t w = 3000, h = 2000;
   TBitmap32 plain(w, h);

@@ -2,8 +2,9 @@
 // The registry semantics every settings store keeps, as a typed test suite: each store's tests
 // instantiate it with a kind that opens handles on one shared set of settings, as separate
 // programs would. A kind provides Open(), kConcurrentRounds, kNulInNames (whether a value's name
-// may hold a NUL byte) and kNamesInWriteOrder (whether value names list in the order of their
-// first write, or in an order of the store's own).
+// may hold a NUL byte), kNamesInWriteOrder (whether value names list in the order of their
+// first write, or in an order of the store's own) and kTextsAnyBytes (whether a text value keeps
+// any bytes, or is Unicode text kept from its UTF-8, as the registry keeps paths).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,21 +99,24 @@ TYPED_TEST_P(SettingsStoreContract, BooleansAreDwordZeroOrOne) {
 TYPED_TEST_P(SettingsStoreContract, TextsRoundTripByteForByte) {
   std::string effects;
   for (int code = 1; code <= 120; ++code) effects += char(code);
-  const std::string cases[] = {
+  std::vector<std::string> cases = {
       "",
       "plain",
       effects,
-      AllBytes(),
       std::string("nul\0inside", 10),
       "\r\n\r\n\n\r",
       "ends with a backslash\\",
       "\"quoted\" = [not a key]",
       "\\x41 is not an escape here",
       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",  // well-formed UTF-8
-      "\xc3\x28 \xed\xa0\x80 \xf8\x88\x80\x80",     // malformed UTF-8
+      "C:\\Fotos von J\xc3\xbcrgen\\\xe6\xb5\xb7.mp3",  // a path of letters from two scripts
       "  leading and trailing blanks  ",
       "# not a comment",
   };
+  if constexpr (TypeParam::kTextsAnyBytes) {
+    cases.push_back(AllBytes());
+    cases.push_back("\xc3\x28 \xed\xa0\x80 \xf8\x88\x80\x80");  // malformed UTF-8
+  }
   auto key = this->FStore->OpenKey(kKey, true);
   for (size_t i = 0; i < std::size(cases); ++i) {
     key->WriteString("Text" + std::to_string(i), cases[i]);
@@ -130,10 +134,15 @@ TYPED_TEST_P(SettingsStoreContract, AnyBytesServeAsNames) {
   if (TypeParam::kNulInNames) names.push_back(std::string("\0", 1));
   auto key = this->FStore->OpenKey("\\Odd\\" + AllBytes().substr(93, 3) + "%41 [x]", true);
   ASSERT_NE(key, nullptr);
-  for (const std::string& name : names) key->WriteString(name, name + "!");
+  // Each value tells its name apart by its text: the name itself where texts keep any bytes.
+  const auto text = [&](const std::string& name) {
+    if constexpr (TypeParam::kTextsAnyBytes) return name + "!";
+    return "value " + std::to_string(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  for (const std::string& name : names) key->WriteString(name, text(name));
   auto other = this->FOther->OpenKey(key->Path(), false);
   ASSERT_NE(other, nullptr);
-  for (const std::string& name : names) EXPECT_EQ(other->ReadString(name), name + "!");
+  for (const std::string& name : names) EXPECT_EQ(other->ReadString(name), text(name));
   EXPECT_EQ(other->ValueNames().size(), names.size());
 }
 

@@ -3,7 +3,7 @@
 // texts, hidden pages and music make visible.
 #include <gtest/gtest.h>
 
-#include "settings/config_panel_layout.h"
+#include "settings/config_panel_controls.h"
 #include "settings/translations.h"
 
 namespace saver {

@@ -1,12 +1,14 @@
 // The settings file: its text form, damaged files, crashes and other programs writing at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "backends/posix/settings_file_store.h"
+#include "settings/settings.h"
 #include "support/temp_folder.h"
 
 namespace saver {
@@ -125,6 +128,35 @@ TEST(SettingsFileFormat, SkipsOnlyTheLinesItCannotUnderstand) {
   }
 }
 
+// A key path may be as deep and its names as long as the registry allows, no more: a saver's
+// name is outside text, and all savers of a user share one file.
+TEST(SettingsFileFormat, KeysBeyondTheRegistrysLimitsAreRefusedAndSkipped) {
+  std::string deepest = "Software\\Lumivane";
+  for (size_t depth = 2; depth < kMaxSettingsKeyDepth; ++depth)
+    deepest += "\\" + std::string(kMaxSettingsKeyNameLength, 'a');
+  TSettingsTree tree;
+  tree.SetValue(deepest, "Seconds", TSettingsValue::FromInteger(5));
+  const std::string text = FormatSettingsText(tree);
+  TSettingsTree parsed;
+  EXPECT_EQ(ParseSettingsText(text, parsed), 0u);
+  EXPECT_TRUE(parsed == tree);
+  EXPECT_THROW(tree.CreateKey(deepest + "\\a"), ESettingsStoreError);
+  EXPECT_THROW(tree.SetValue("Software\\" + std::string(kMaxSettingsKeyNameLength + 1, 'n'), "A",
+                             TSettingsValue::FromInteger(1)),
+               ESettingsStoreError);
+  EXPECT_FALSE(tree.KeyExists(deepest + "\\a"));
+
+  // In a file, such a key goes with its values; the keys around it stay.
+  TSettingsTree read;
+  EXPECT_EQ(ParseSettingsText("[Good]\n\"A\"=dword:1\n[" + deepest + "\\a]\n\"A\"=dword:2\n[" +
+                                  std::string(300, 'x') + "]\n\"A\"=dword:3\n[Good\\Sub]\n\"A\"=dword:4\n",
+                              read),
+            4u);
+  EXPECT_EQ(read.FindValue("Good", "A")->Integer, 1);
+  EXPECT_EQ(read.FindValue("Good\\Sub", "A")->Integer, 4);
+  EXPECT_FALSE(read.KeyExists(deepest));
+}
+
 TEST(SettingsFileFormat, ValuesUnderABadKeyLineAreSkippedWithIt) {
   TSettingsTree tree;
   std::string text =
@@ -145,6 +177,22 @@ TEST_F(SettingsFileStoreTest, CreatesItsFolderAndFile) {
   EXPECT_NE(ReadWholeFile(FFile).find("\"A\"=dword:1"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(FFile.string() + ".tmp"));
   EXPECT_FALSE(std::filesystem::exists(FFile.string() + ".bad"));
+}
+
+// A package whose saver name is a key path deeper than the registry allows ("Deep\a\a...", 16 KB)
+// cannot have its settings written; the file, which every saver of the user reads at its start,
+// stays as small as the others' settings make it.
+TEST_F(SettingsFileStoreTest, ASaverNameDeeperThanTheRegistryAllowsIsRefusedAndCostsOtherSaversNothing) {
+  std::string deep = "Deep";
+  while (deep.size() < 16384) deep += "\\a";
+  EXPECT_THROW(WriteSettings(FStore, deep, TSettings{}), ESettingsStoreError);
+  EXPECT_EQ(ReadSettings(FStore, deep, TSettings{}).Seconds, TSettings{}.Seconds);
+  TSettings mine;
+  mine.Seconds = 9;
+  WriteSettings(FStore, "Ordinary Saver", mine);
+  EXPECT_LT(std::filesystem::file_size(FFile), 2000u);
+  TSettingsFileStore other(FFile);
+  EXPECT_EQ(ReadSettings(other, "Ordinary Saver", TSettings{}).Seconds, 9);
 }
 
 TEST_F(SettingsFileStoreTest, DamagedFileKeepsItsGoodLinesAndACopy) {
@@ -197,14 +245,49 @@ TEST_F(SettingsFileStoreTest, AFileFarLargerThanSettingsIsDamagedUnreadAndMovedA
   EXPECT_LT(std::filesystem::file_size(FFile), 1000u);
 }
 
-TEST_F(SettingsFileStoreTest, UnreadableFileIsNeverOverwritten) {
-  std::filesystem::create_directories(FFile);  // a folder where the file should be
-  EXPECT_FALSE(FStore.KeyExists("\\K"));
-  EXPECT_EQ(FStore.OpenKey("\\K", false), nullptr);
-  EXPECT_EQ(FStore.OpenKey("\\K", true), nullptr);
-  EXPECT_THROW(FStore.WriteValue("\\K", "A", TSettingsValue::FromInteger(1)), ESettingsStoreError);
-  EXPECT_THROW(FStore.ReadValue("\\K", "A"), ESettingsStoreError);
-  EXPECT_TRUE(std::filesystem::is_directory(FFile));
+// Something other than a file where the file should be: a folder, a FIFO (whose open would wait
+// for a writer for ever), a link to an endless device. Each makes the store unreachable at once,
+// and none is ever replaced.
+TEST_F(SettingsFileStoreTest, WhatIsNotARegularFileIsNeitherWaitedForNorReadNorReplaced) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Put;
+    std::function<bool()> StillThere;
+  };
+  const TCase cases[] = {
+      {"folder", [&] { std::filesystem::create_directories(FFile); },
+       [&] { return std::filesystem::is_directory(FFile); }},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(FFile.c_str(), 0600), 0); },
+       [&] { return std::filesystem::is_fifo(FFile); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", FFile); },
+       [&] { return std::filesystem::is_symlink(FFile) && std::filesystem::read_symlink(FFile) == "/dev/zero"; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(FFile.parent_path());
+    std::filesystem::create_directories(FFile.parent_path());
+    c.Put();
+    EXPECT_FALSE(FStore.KeyExists("\\K"));
+    EXPECT_EQ(FStore.OpenKey("\\K", false), nullptr);
+    EXPECT_EQ(FStore.OpenKey("\\K", true), nullptr);
+    EXPECT_THROW(FStore.WriteValue("\\K", "A", TSettingsValue::FromInteger(1)), ESettingsStoreError);
+    EXPECT_THROW(FStore.ReadValue("\\K", "A"), ESettingsStoreError);
+    EXPECT_TRUE(c.StillThere());
+  }
+}
+
+// A user who keeps the settings elsewhere and links to them keeps the link: the new settings
+// take the place of the link's target.
+TEST_F(SettingsFileStoreTest, ASettingsFileThatIsALinkStaysOne) {
+  const std::filesystem::path elsewhere = FFolder.Path() / "synced" / "my-settings";
+  WriteWholeFile(elsewhere, "[K]\n\"A\"=dword:1\n");
+  std::filesystem::create_directories(FFile.parent_path());
+  std::filesystem::create_symlink("../synced/my-settings", FFile);
+  FStore.OpenKey("\\K", true)->WriteInteger("A", 2);
+  ASSERT_TRUE(std::filesystem::is_symlink(FFile));
+  EXPECT_EQ(std::filesystem::read_symlink(FFile), "../synced/my-settings");
+  EXPECT_NE(ReadWholeFile(elsewhere).find("\"A\"=dword:2"), std::string::npos) << ReadWholeFile(elsewhere);
+  EXPECT_EQ(TSettingsFileStore(FFile).OpenKey("\\K", false)->ReadInteger("A"), 2);
 }
 
 TEST_F(SettingsFileStoreTest, UnwritableFolderFailsTheWrite) {

@@ -24,6 +24,7 @@ struct TMemoryKind {
   static constexpr int kConcurrentRounds = 5000;
   static constexpr bool kNulInNames = true;
   static constexpr bool kNamesInWriteOrder = true;
+  static constexpr bool kTextsAnyBytes = true;
   TMemorySettingsStore FFirst;
   std::unique_ptr<TSettingsStore> Open() { return FFirst.Share(); }
 };
@@ -32,6 +33,7 @@ struct TFileKind {
   static constexpr int kConcurrentRounds = 12;  // each round syncs the file to disk
   static constexpr bool kNulInNames = true;
   static constexpr bool kNamesInWriteOrder = true;
+  static constexpr bool kTextsAnyBytes = true;
   TTempFolder FFolder;
   std::unique_ptr<TSettingsStore> Open() {
     return std::make_unique<TSettingsFileStore>(FFolder.Path() / "config" / "lumivane" /

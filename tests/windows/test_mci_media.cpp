@@ -18,6 +18,7 @@
 #include "backends/win32/win32_windows.h"
 #include "runtime/message_loop.h"
 #include "support/temp_folder.h"
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -150,7 +151,7 @@ class MciMedia : public ::testing::Test {
     const std::filesystem::path path = FFolder / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path.string();
+    return Utf8FromPath(path);
   }
 
   // Runs the loop, as the program does, until `done` or `timeoutMs` have passed.
@@ -177,7 +178,7 @@ class MciMedia : public ::testing::Test {
 TEST_F(MciMedia, AFileTheDeviceCannotOpenThrowsTheDevicesText) {
   std::vector<TMediaStatus> seen;
   auto player = Player(seen);
-  for (const std::string& file : {(FFolder / "missing.wav").string(), Write("noise.qqq", TBytes(64, 0x55))}) {
+  for (const std::string& file : {Utf8FromPath(FFolder / "missing.wav"), Write("noise.qqq", TBytes(64, 0x55))}) {
     SCOPED_TRACE(file);
     try {
       player->Open(file);
@@ -232,7 +233,7 @@ TEST_F(MciMedia, ClosingAPlayingDeviceNeverNotifies) {
   Pump(1000, [] { return false; });
   EXPECT_TRUE(seen.empty()) << int(seen.front());
   // The player is gone before a late notification could reach it.
-  ASSERT_NO_THROW(player->Open((FFolder / "long.wav").string()));
+  ASSERT_NO_THROW(player->Open(Utf8FromPath(FFolder / "long.wav")));
   player->Play();
   player.reset();
   Pump(500, [] { return false; });
@@ -276,7 +277,8 @@ TEST_F(MciMedia, AVideoPlaysInADisabledPanelOfTheMainWindowThatInputPassesAndClo
   player->SetDisplayRect(place);
   HWND panel = GetWindow(mainHwnd, GW_CHILD);
   ASSERT_TRUE(panel) << "no panel in the main window";
-  EXPECT_TRUE(IsWindowVisible(panel));
+  // Placed, but shown only once the video plays: a video that fails to play never covers the show.
+  EXPECT_FALSE(IsWindowVisible(panel)) << "the panel shows before the play";
   EXPECT_FALSE(IsWindowEnabled(panel));
   RECT r{};
   GetWindowRect(panel, &r);
@@ -291,6 +293,7 @@ TEST_F(MciMedia, AVideoPlaysInADisabledPanelOfTheMainWindowThatInputPassesAndClo
   // the window's picture; the play ends with one notification.
   player->SetVolume(0);
   player->Play();
+  EXPECT_TRUE(IsWindowVisible(panel)) << "the panel is hidden while the video plays";
   Pump(10000, [&] { return !seen.empty(); });
   ASSERT_EQ(seen.size(), 1u) << "no completion notification of the video";
   EXPECT_EQ(seen[0], TMediaStatus::Successful);

@@ -18,6 +18,7 @@ struct TRegistryKind {
   static constexpr int kConcurrentRounds = 12;
   static constexpr bool kNulInNames = false;  // the registry ends a value's name at a NUL
   static constexpr bool kNamesInWriteOrder = false;
+  static constexpr bool kTextsAnyBytes = false;  // Unicode text, kept from UTF-8
   std::string FRoot = "Software\\LumivaneTests\\" + std::to_string(GetCurrentProcessId()) + "-" +
                       std::to_string(Next());
   ~TRegistryKind() { RegDeleteTreeW(HKEY_CURRENT_USER, WideName().c_str()); }
@@ -55,14 +56,15 @@ TEST(RegistrySettingsStore, ValuesHaveTheRegistrysTypesAndReadableText) {
   ASSERT_NE(key, nullptr);
   key->WriteInteger("Seconds", 7);
   key->WriteBool("Mute", true);
-  key->WriteString("Caption", "\x80 5 \xe9t\xe9");  // Windows-1252: the euro sign, e acute
+  // A text is kept as the Unicode text of its UTF-8, as another program reads a playlist's path.
+  key->WriteString("item0", "C:\\Fotos von J\xc3\xbcrgen\\\xe2\x82\xac \xe6\xb5\xb7.mp3");
   const std::wstring path = kind.WideName() + L"\\Software\\Lumivane\\Caf\u00e9 Saver";
   EXPECT_EQ(QueryRaw(path, L"Seconds").Type, DWORD(REG_DWORD));
   EXPECT_EQ(QueryRaw(path, L"Seconds").Number, 7u);
   EXPECT_EQ(QueryRaw(path, L"Mute").Number, 1u);
-  const TRaw caption = QueryRaw(path, L"Caption");
-  EXPECT_EQ(caption.Type, DWORD(REG_SZ));
-  EXPECT_EQ(caption.Text, L"\u20ac 5 \u00e9t\u00e9");
+  const TRaw item = QueryRaw(path, L"item0");
+  EXPECT_EQ(item.Type, DWORD(REG_SZ));
+  EXPECT_EQ(item.Text, L"C:\\Fotos von J\u00fcrgen\\\u20ac \u6d77.mp3");
 }
 
 TEST(RegistrySettingsStore, ValuesOfOtherTypesReadAsAbsent) {

@@ -22,6 +22,7 @@
 #include "pictures/picture_reader.h"
 #include "support/colour_near.h"
 #include "support/temp_folder.h"
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -33,16 +34,16 @@ constexpr TColor32 kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 
 class WicReaders : public ::testing::Test {
  protected:
-  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
+  std::string PathOf(const std::string& name) const { return Utf8FromPath(FFolder / name); }
 
   std::string Write(const std::string& name, const TBytes& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary)
+    std::ofstream(PathFromUtf8(PathOf(name)), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return PathOf(name);
   }
 
   static TBytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     return TBytes(std::istreambuf_iterator<char>(in), {});
   }
 
@@ -53,7 +54,7 @@ class WicReaders : public ::testing::Test {
     IWICImagingFactory* factory = wic.Factory();
     ComPtr<IWICStream> stream;
     EXPECT_HRESULT_SUCCEEDED(factory->CreateStream(&stream));
-    EXPECT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(WidePath(path).c_str(), GENERIC_WRITE));
+    EXPECT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(WideFromUtf8(path).c_str(), GENERIC_WRITE));
     ComPtr<IWICBitmapEncoder> encoder;
     EXPECT_HRESULT_SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder));
     EXPECT_HRESULT_SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache));
@@ -377,6 +378,22 @@ TEST_F(WicReaders, GifTablesAndScreensThatCannotBeShown) {
   }
 }
 
+// A frame declaring more pixels than the file's bytes can code is refused before its indices are
+// allocated, as the other platforms' reader refuses it: frames of a few bytes each must not make
+// the decoder fill gigabytes.
+TEST_F(WicReaders, GifFramesTakeTheirPixelsFromTheFilesBudget) {
+  // (The imaging component of some systems refuses such a file itself, before the budget does.)
+  TGifWriter greedy;
+  greedy.Screen(4000, 4000, kGlobal, 0);
+  for (int i = 0; i < 3; ++i) greedy.Image(0, 0, 4000, 4000, {1, 0, 1, 0});
+  ExpectThrowsPictureError("greedy.gif", [&] { DecodeGif(Write("greedy.gif", greedy.End())); });
+  // Frames the bytes do code are read.
+  TGifWriter honest;
+  honest.Screen(64, 64, kGlobal, 0);
+  for (int i = 0; i < 50; ++i) honest.Image(0, 0, 2, 2, {1, 0, 1, 0});
+  EXPECT_EQ(DecodeGif(Write("honest.gif", honest.End())).Frames.size(), 50u);
+}
+
 TEST_F(WicReaders, GifLoopsUnderEitherNameAmongOtherApplicationExtensions) {
   struct TCase {
     const char* Name;
@@ -440,7 +457,7 @@ TEST_F(WicReaders, EnhancedMetafileIsDrawnAtItsSizeOnWhite) {
   const double xRatio = ScreenPixelsPerHmm(0), yRatio = ScreenPixelsPerHmm(1);
   const RECT frame{0, 0, LONG(120 / xRatio + 0.5), LONG(80 / yRatio + 0.5)};
   const std::string path = PathOf("a.emf");
-  HDC recorder = CreateEnhMetaFileW(nullptr, WidePath(path).c_str(), &frame, L"test\0picture\0");
+  HDC recorder = CreateEnhMetaFileW(nullptr, WideFromUtf8(path).c_str(), &frame, L"test\0picture\0");
   ASSERT_NE(recorder, nullptr);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
   const RECT left{0, 0, 60, 80}, bottom{0, 60, 120, 80};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "backends/win32/win32_clock.h"
@@ -12,6 +14,9 @@
 #include "backends/win32/win32_shell.h"
 #include "backends/win32/win32_system.h"
 #include "backends/wic/windows_text.h"
+#include "package/item_access.h"
+#include "package/package_reader.h"
+#include "text/file_names.h"
 
 namespace saver {
 namespace {
@@ -43,13 +48,59 @@ TEST(WorkFolder, TempBesideHistoryAndTheTemporaryFolder) {
   EXPECT_EQ(TempBesideHistory("History"), "");
   EXPECT_EQ(WithTrailingSeparator("C:\\Temp"), "C:\\Temp\\");
   EXPECT_EQ(WithTrailingSeparator("C:\\Temp\\"), "C:\\Temp\\");
-  // On this system the work folder is the temporary folder, and it exists.
-  const std::string folder = CreateWindowsWorkFolder()->Path();
-  EXPECT_EQ(folder, TemporaryFolder());
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '\\');
-  const DWORD attributes = GetFileAttributesW(WidePath(folder).c_str());
-  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  // On this system the work folders are in the temporary folder: one of each run's own, which
+  // exists while the run lasts and goes with everything in it at its end.
+  const std::string runs = TemporaryFolder() + "Lumivane Saver\\";
+  auto first = CreateWindowsWorkFolder();
+  auto second = CreateWindowsWorkFolder();
+  const std::string folder = first->Path(), other = second->Path();
+  EXPECT_EQ(folder.substr(0, runs.size() + 4), runs + "run-") << folder;
+  EXPECT_NE(folder, other);
+  EXPECT_EQ(first->Path(), folder);
+  ASSERT_EQ(folder.back(), '\\');
+  EXPECT_NE(GetFileAttributesW(WideFromUtf8(folder).c_str()), INVALID_FILE_ATTRIBUTES);
+  std::ofstream(PathFromUtf8(folder + "SSIMG.jpg")) << "a picture";
+  first.reset();
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(folder).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(WideFromUtf8(other).c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // A folder left by a run that died goes when the next run starts.
+  const std::string stale = runs + "run-4000000000-1-1";
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(stale).c_str(), nullptr));
+  std::ofstream(PathFromUtf8(stale + "\\SSIMG.jpg")) << "left behind";
+  CreateWindowsWorkFolder()->Path();
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(stale).c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The folder of the runs goes with the last run that ends, and stays while another run lasts.
+  EXPECT_NE(GetFileAttributesW(WideFromUtf8(runs).c_str()), INVALID_FILE_ATTRIBUTES);
+  second.reset();
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(runs).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Names beyond the system's 8-bit code page reach the system whole: the program's own file, the
+// work files and the user's songs are opened through the wide API from their UTF-8 names.
+TEST(Text, FileNamesOfAnyScriptAreReached) {
+  const std::wstring wide = L"J\u00fcrgen \u6d77 \u20ac";
+  const std::string utf8 = "J\xc3\xbcrgen \xe6\xb5\xb7 \xe2\x82\xac";
+  EXPECT_EQ(Utf8FromWide(wide), utf8);
+  EXPECT_EQ(WideFromUtf8(utf8), wide);
+  EXPECT_EQ(PathFromUtf8(utf8).native(), wide);
+  EXPECT_EQ(Utf8FromPath(PathFromUtf8(utf8)), utf8);
+  EXPECT_EQ(PathFromUtf8("a\xff" "b").native(), L"a\ufffd" L"b");  // not UTF-8: a name no file has
+
+  const std::string folder = TemporaryFolder() + utf8;
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  const std::string source = folder + "\\Strand \xc3\x9c" "bersicht.scr";
+  std::ofstream(PathFromUtf8(source), std::ios::binary) << "player bytes|the item|";
+  TProgramFile program(source);
+  EXPECT_EQ(program.Size(), 22);
+  const std::string target = folder + "\\SSIMG.txt";
+  EXPECT_EQ(CopyItem(program, target, false, 8, 8, 13), TExtractStatus::Complete);
+  std::ifstream copied(PathFromUtf8(target), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "the item");
+  copied.close();
+  RemoveFileQuietly(target);
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(target).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Shell, TheBrowsersCommandLineKeepsTheAddressOneArgument) {
@@ -65,7 +116,7 @@ TEST(Text, Windows1252RoundTripsThroughUtf16) {
   EXPECT_EQ(wide[0x80 - 1], L'\u20ac');
   EXPECT_EQ(Narrow1252(wide), all);
   EXPECT_EQ(Narrow1252(L"\u4e2d"), "?");
-  EXPECT_EQ(NarrowPath(WidePath("C:\\Temp\\SSIMG.jpg")), "C:\\Temp\\SSIMG.jpg");
+  EXPECT_EQ(Utf8FromWide(WideFromUtf8("C:\\Temp\\SSIMG.jpg")), "C:\\Temp\\SSIMG.jpg");
 }
 
 TEST(Events, AWakeFromAnotherThreadEndsTheWaitAtOnce) {

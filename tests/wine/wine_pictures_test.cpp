@@ -113,12 +113,16 @@ class WinePictures : public PictureTest {
   void CompareWithWindows() {
     const std::filesystem::path probe = WindowsBin() / "picture_probe.exe";
     ASSERT_TRUE(std::filesystem::exists(probe)) << probe << " is missing: build the Windows tests";
+    const TWineSession& session = TWineSession::Get();
+    if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
     const std::filesystem::path out = FDir / "windows";
     std::filesystem::create_directories(out);
+    session.Share(FDir);
+    session.GiveToUser(out);
     std::vector<std::string> args{probe.string(), out.string()};
     args.insert(args.end(), FArguments.begin(), FArguments.end());
     std::string output;
-    const std::optional<int> status = TWineSession::Get().Run(args, &output, std::chrono::minutes(2));
+    const std::optional<int> status = session.Run(args, &output, std::chrono::minutes(2));
     ASSERT_TRUE(status) << "picture_probe did not end\n" << output;
     EXPECT_EQ(*status, 0) << output;
     // The console of a Windows program ends its lines with CR LF.

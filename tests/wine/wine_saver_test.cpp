@@ -262,6 +262,8 @@ BackColor2 = 0x00FF00
 class WindowsSaver : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!Session().SkipReason().empty()) GTEST_SKIP() << Session().SkipReason();
+    Session().Share(Home());
     WriteDetailedPicture(Home() / "detail.png", 300, 200);
     e2e::WritePicture(Home() / "blue.png", 100, 100, kBlue);
   }
@@ -285,11 +287,15 @@ class WindowsSaver : public ::testing::Test {
               0);
   }
 
-  TChild StartSaver(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{WindowsSaverFile().string()};
+  // The saver as a user keeps it: in a folder of drive C whose name, like its own, is not ASCII.
+  TChild StartSaver(const std::vector<std::string>& args) { return StartCopy(WindowsSaverFile(), kSaverFileName, args); }
+  TChild StartCopy(const std::filesystem::path& file, const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{Session().PutOnDriveC(file, kSaverFolder, name)};
     argv.insert(argv.end(), args.begin(), args.end());
     return Session().Start(argv);
   }
+  static constexpr char kSaverFolder[] = "Fotos von J\xc3\xbcrgen";
+  static constexpr char kSaverFileName[] = "Strand \xc3\x9c" "bersicht.scr";
 
   TBitmap32 Shot() { return FScreen.Shot(); }
   bool WaitForColour(int32_t x, int32_t y, uint32_t colour, std::chrono::milliseconds timeout) {
@@ -300,7 +306,7 @@ class WindowsSaver : public ::testing::Test {
   void ExpectNoItemWorkFiles() {
     const std::filesystem::path temp = Session().TempFolder();
     ASSERT_FALSE(temp.empty()) << "the prefix has no temporary folder";
-    EXPECT_EQ(e2e::FilesStartingWith(temp, {"SSIMG", "SSSnd", "SSSND"}), std::vector<std::string>{});
+    EXPECT_EQ(e2e::FilesStartingWith(temp, {"SSIMG", "SSESND", "SSSND"}), std::vector<std::string>{});
   }
 
   // The first picture as the Linux player shows the same package on a screen of the same size.
@@ -318,10 +324,12 @@ class WindowsSaver : public ::testing::Test {
     return shot;
   }
 
-  // The wallpaper file of the prefix's Windows folder.
+  // The wallpaper file, in the user's application data.
   static std::filesystem::path WallpaperPath() {
-    return Session().Prefix() / "drive_c" / "windows" / "Screen Saver Wallpaper.bmp";
+    return Session().AppDataFolder() / "Lumivane" / "Screen Saver Wallpaper.bmp";
   }
+  static constexpr char kWindowsWallpaperPath[] =
+      "c:\\users\\jos\xc3\xa9\\appdata\\roaming\\lumivane\\screen saver wallpaper.bmp";
   static constexpr char kDesktopKey[] = "HKCU\\Control Panel\\Desktop";
   // Wallpaper values that a saver must replace.
   static void ResetWallpaper() {
@@ -384,9 +392,12 @@ SizeMode = 2
       const auto found = values.find(name);
       return found == values.end() ? std::string("(none)") : found->second;
     };
-    std::string path = value("Wallpaper");
+    // The file's name as another program reads it from the registry, accents and all.
+    std::string path;
+    ASSERT_EQ(Session().Run({(WindowsBin() / "registry_text.exe").string(), "Control Panel\\Desktop", "Wallpaper"}, &path),
+              0);
     std::transform(path.begin(), path.end(), path.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
-    EXPECT_EQ(path, "c:\\windows\\screen saver wallpaper.bmp") << listing;
+    EXPECT_EQ(path, kWindowsWallpaperPath) << listing;
     EXPECT_EQ(value("TileWallpaper"), "0") << listing;
     EXPECT_EQ(value("WallpaperStyle"), style) << listing;
     EXPECT_EQ(value("WallpaperOriginX"), "0") << listing;
@@ -410,6 +421,35 @@ SizeMode = 2
     EXPECT_EQ(e2e::FilesStartingWith(Session().TempFolder(), {"SSWIMG"}), std::vector<std::string>{});
     Session().WaitForIdle();
     ASSERT_EQ(Session().Run({"reg", "delete", kSettingsKey, "/f"}), 0);
+  }
+
+  // A sound server of this test's own whose null sink plays in real time to nothing.
+  TChild StartSoundServer() {
+    const std::filesystem::path pulse = Home() / "pulse";
+    std::filesystem::create_directories(pulse / "home");
+    std::filesystem::create_directories(pulse / "run");
+    std::filesystem::permissions(pulse / "run", std::filesystem::perms::owner_all);
+    // The user's own sound server, as on a desktop.
+    Session().GiveToUser(pulse);
+    TChild server = Session().StartLinuxProgram(
+        {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-null-sink",
+         "--load=module-native-protocol-unix socket=" + SoundSocket().string() + " auth-anonymous=1"},
+        {{"HOME", (pulse / "home").string()}, {"XDG_RUNTIME_DIR", (pulse / "run").string()}});
+    EXPECT_TRUE(PollUntil(10s, [&] { return std::filesystem::exists(SoundSocket()); }))
+        << "the sound server did not start";
+    return server;
+  }
+  std::filesystem::path SoundSocket() const { return Home() / "pulse" / "native"; }
+
+  // The saver with Wine's sound driver for that server (the session turns the sound drivers
+  // off), and the trace of the media devices in `trace`.
+  TChild StartSaverWithSound(const std::vector<std::string>& args, const std::filesystem::path& trace) {
+    std::vector<std::string> argv{Session().PutOnDriveC(WindowsSaverFile(), kSaverFolder, kSaverFileName)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Session().Start(argv, trace,
+                           {{"WINEDLLOVERRIDES", "mscoree,mshtml=;winealsa.drv=d"},
+                            {"PULSE_SERVER", "unix:" + SoundSocket().string()},
+                            {"WINEDEBUG", "-all,+timestamp,+mci,+mciwave"}});
   }
 
   e2e::TTempFolder FHome;
@@ -482,6 +522,7 @@ TEST_F(WindowsSaver, PreviewIsAChildOfTheHostWindowFollowsItsSizeAndEndsWithIt) 
   // The host window takes its commands through files in a control folder.
   const std::filesystem::path control = Home() / "host";
   std::filesystem::create_directories(control);
+  Session().GiveToUser(control);
   TChild host = Session().Start({(WindowsBin() / "host_window.exe").string(), "200", "150", control.string()});
   std::string handle;
   ASSERT_TRUE(PollUntil(20s, [&] {
@@ -607,6 +648,101 @@ TEST_F(WindowsSaver, ConfigurationShowsThePanelWhoseKeysChangeTheSettingsThatClo
   ASSERT_EQ(Session().Run({"reg", "delete", key, "/f"}), 0);
 }
 
+// A screen scaled to 150 % (144 dots per inch): the show has the screen's own pixels, not a
+// smaller picture the system stretches, and the configuration panel grows with the resolution.
+TEST_F(WindowsSaver, OnAScreenScaledTo150PercentTheShowHasTheScreensPixelsAndThePanelGrows) {
+  BuildWindowsSaver(Manifest(30));
+  struct TTopLevel {
+    std::string Handle, Class;
+    long Width = 0, Height = 0;
+  };
+  // The visible top-level window of that title, as a program aware of the resolution sees it.
+  const auto topLevel = [&](const std::string& title) {
+    std::optional<TTopLevel> found;
+    PollUntil(20s, [&] {
+      std::string listing;
+      Session().Run({(WindowsBin() / "window_children.exe").string(), "0"}, &listing);
+      std::istringstream lines(listing);
+      std::string line;
+      while (std::getline(lines, line)) {
+        std::erase(line, '\r');
+        std::istringstream in(line);
+        TTopLevel w;
+        std::string rest;
+        if (in >> w.Handle >> w.Class >> w.Width >> w.Height && std::getline(in >> std::ws, rest) && rest == title) {
+          found = w;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  };
+  // The sizes of the panel's controls of one class, in the order the window lists them.
+  const auto controlSizes = [&](const TTopLevel& panel, const std::string& className) {
+    std::string listing;
+    Session().Run({(WindowsBin() / "window_children.exe").string(), panel.Handle}, &listing);
+    std::vector<std::pair<long, long>> sizes;
+    std::istringstream lines(listing);
+    std::string name;
+    long w = 0, h = 0;
+    while (lines >> name >> w >> h)
+      if (name == className) sizes.emplace_back(w, h);
+    return sizes;
+  };
+  const auto setDpi = [&](int dpi) {
+    for (const char* key : {"HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"})
+      ASSERT_EQ(Session().Run({"reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"}),
+                0);
+    Session().WaitForIdle();
+  };
+  struct TPanel {
+    long Width = 0, Height = 0;
+    std::vector<std::pair<long, long>> Buttons;
+  };
+  const auto panelAt = [&](int dpi) {
+    setDpi(dpi);
+    TPanel result;
+    TChild saver = StartSaver({"/c"});
+    const std::optional<TTopLevel> panel = topLevel(kSaverName);
+    EXPECT_TRUE(panel) << "no configuration panel at " << dpi << " dots per inch";
+    if (panel) {
+      result.Width = panel->Width;
+      result.Height = panel->Height;
+      result.Buttons = controlSizes(*panel, "Button");
+    }
+    Xdotool({"key", "Escape"});
+    if (!saver.WaitFor(10s)) saver.Signal(SIGKILL);
+    return result;
+  };
+
+  const TPanel normal = panelAt(96);
+  const TPanel scaled = panelAt(144);
+  ASSERT_GT(normal.Width, 0);
+  EXPECT_NEAR(double(scaled.Width) / double(normal.Width), 1.5, 0.08) << normal.Width << " -> " << scaled.Width;
+  EXPECT_NEAR(double(scaled.Height) / double(normal.Height), 1.5, 0.08) << normal.Height << " -> " << scaled.Height;
+  ASSERT_EQ(scaled.Buttons.size(), normal.Buttons.size());
+  ASSERT_FALSE(normal.Buttons.empty());
+  // The buttons, check boxes and radio buttons, each as wide and as tall again by half.
+  for (size_t i = 0; i < normal.Buttons.size(); ++i) {
+    SCOPED_TRACE("button " + std::to_string(i));
+    if (normal.Buttons[i].first < 8 || normal.Buttons[i].second < 8) continue;  // too small to measure
+    EXPECT_NEAR(double(scaled.Buttons[i].first) / double(normal.Buttons[i].first), 1.5, 0.15);
+    EXPECT_NEAR(double(scaled.Buttons[i].second) / double(normal.Buttons[i].second), 1.5, 0.15);
+  }
+
+  // The show at 144 dots per inch covers the screen's pixels one to one.
+  TChild saver = StartSaver({"/s"});
+  const std::optional<TTopLevel> show = topLevel(kSaverName);
+  ASSERT_TRUE(show) << "no full-screen window";
+  EXPECT_EQ(show->Width, kW);
+  EXPECT_EQ(show->Height, kH);
+  ASSERT_TRUE(WaitForColour(kW / 2, 10, kGreen, 15s)) << "no saver on screen";
+  Xdotool({"key", "a"});
+  EXPECT_TRUE(saver.WaitFor(5000ms)) << "the saver still runs after a key";
+  setDpi(96);
+}
+
 TEST_F(WindowsSaver, WithoutTheSystemsPasswordLibrariesPasswordsNeitherChangeNorHoldTheSaver) {
   BuildWindowsSaver(Manifest(30));
   // Password mode: no change dialog on a system without it; the program ends at once.
@@ -629,10 +765,8 @@ TEST_F(WindowsSaver, WithoutTheSystemsPasswordLibrariesPasswordsNeitherChangeNor
 
 TEST_F(WindowsSaver, NamedWithExeItRunsAsAPresentationThatOnlyEscapeEnds) {
   BuildWindowsSaver(Manifest(30, "", "AllowExe = 1\n"));
-  const std::filesystem::path show = Home() / "show.EXE";
-  std::filesystem::copy_file(WindowsSaverFile(), show);
   // Whatever the command line says, the show runs full screen.
-  TChild presentation = Session().Start({show.string(), "/c"});
+  TChild presentation = StartCopy(WindowsSaverFile(), "Vortr\xc3\xa4ge.EXE", {"/c"});
   ASSERT_TRUE(WaitForColour(kW / 2, 10, kGreen, 15s)) << "no presentation on screen";
   Xdotool({"mousemove_relative", "--", "40", "40"});
   Xdotool({"key", "a"});
@@ -647,10 +781,8 @@ TEST_F(WindowsSaver, APresentationShowsItsPanelOnAMoveMovesOnByItsButtonsAndClic
   e2e::WritePicture(Home() / "red.png", 64, 48, kRed);
   e2e::WritePicture(Home() / "yellow.png", 64, 48, kYellow);
   BuildWindowsSaver(PresentationManifest(30));
-  const std::filesystem::path show = Home() / "show.exe";
-  std::filesystem::copy_file(WindowsSaverFile(), show);
   MoveTo(FScreen, TPoint{300, 300});
-  TChild presentation = Session().Start({show.string()});
+  TChild presentation = StartCopy(WindowsSaverFile(), "Vortr\xc3\xa4ge.exe", {});
   ASSERT_TRUE(PollUntil(15s, [&] { return PictureAlone(Shot(), kRed); })) << "no first picture alone";
 
   // A move of 5 pixels is no move; 6 show the panel.
@@ -713,10 +845,8 @@ TEST_F(WindowsSaver, APresentationPausedOnItsPanelKeepsThePictureAndThePanelUnde
   e2e::WritePicture(Home() / "red.png", 64, 48, kRed);
   e2e::WritePicture(Home() / "yellow.png", 64, 48, kYellow);
   BuildWindowsSaver(PresentationManifest(2));
-  const std::filesystem::path show = Home() / "show.exe";
-  std::filesystem::copy_file(WindowsSaverFile(), show);
   MoveTo(FScreen, TPoint{300, 300});
-  TChild presentation = Session().Start({show.string()});
+  TChild presentation = StartCopy(WindowsSaverFile(), "Vortr\xc3\xa4ge.exe", {});
   ASSERT_TRUE(PollUntil(15s, [&] { return PictureAlone(Shot(), kRed); })) << "no first picture alone";
 
   // Pause: the panel shows Play enabled and Pause greyed, over the picture of that moment.
@@ -764,7 +894,9 @@ TEST_F(WindowsSaver, F2MakesAJpegPictureOnScreenTheWallpaperStretchedOnlyForStre
 
 TEST_F(WindowsSaver, F2MakesABitmapOnScreenTheWallpaperAsItIsReplacingTheWallpaperFile) {
   ResetWallpaper();
+  std::filesystem::create_directories(WallpaperPath().parent_path());
   e2e::WriteText(WallpaperPath(), "an earlier wallpaper");
+  Session().GiveToUser(WallpaperPath().parent_path());
   SetWallpaperWithF2("plain.bmp", 96, 64, 3, "0");
 }
 
@@ -776,24 +908,9 @@ TEST_F(WindowsSaver, TheEndOfEachMelodyStartsTheNextOnARealTimeSoundDevice) {
   BuildWindowsSaver(Manifest(30, "", "Loop = 0\n") +
                     "\n[[music]]\nfile = \"one.wav\"\n\n[[music]]\nfile = \"two.wav\"\n");
 
-  // A sound server of this test's own whose null sink plays in real time to nothing.
-  const std::filesystem::path pulse = Home() / "pulse";
-  std::filesystem::create_directories(pulse / "home");
-  std::filesystem::create_directories(pulse / "run");
-  std::filesystem::permissions(pulse / "run", std::filesystem::perms::owner_all);
-  const std::filesystem::path socket = pulse / "native";
-  TChild server({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-null-sink",
-                 "--load=module-native-protocol-unix socket=" + socket.string() + " auth-anonymous=1"},
-                {{"HOME", (pulse / "home").string()}, {"XDG_RUNTIME_DIR", (pulse / "run").string()}}, true);
-  ASSERT_TRUE(PollUntil(10s, [&] { return std::filesystem::exists(socket); })) << "the sound server did not start";
-
-  // Wine's sound driver for that server (the session turns the sound drivers off), and the
-  // trace of the media devices.
+  TChild server = StartSoundServer();
   const std::filesystem::path trace = Home() / "mci.txt";
-  TChild saver = Session().Start({WindowsSaverFile().string(), "/s"}, trace,
-                                 {{"WINEDLLOVERRIDES", "mscoree,mshtml=;winealsa.drv=d"},
-                                  {"PULSE_SERVER", "unix:" + socket.string()},
-                                  {"WINEDEBUG", "-all,+timestamp,+mci,+mciwave"}});
+  TChild saver = StartSaverWithSound({"/s"}, trace);
   const auto count = [](const std::vector<TMciEvent>& events, const std::string& what) {
     return std::count_if(events.begin(), events.end(), [&](const TMciEvent& e) { return e.What == what; });
   };
@@ -843,10 +960,95 @@ TEST_F(WindowsSaver, TheEndOfEachMelodyStartsTheNextOnARealTimeSoundDevice) {
   EXPECT_TRUE(server.WaitFor(5000ms)) << "the sound server did not end";
 }
 
+// The melody and an enter sound play at once from two work files (names that differ in letter
+// case alone are one file on Windows); the user's own playlist plays a song from a folder whose
+// name, like the song's, is not ASCII.
+TEST_F(WindowsSaver, MelodyAndEnterSoundPlayTwoFilesAndTheOwnPlaylistASongFromAFolderNamedWithAccents) {
+  constexpr uint32_t kMelodyMs = 3000, kEnterMs = 400, kSongMs = 1200;
+  WriteTone(Home() / "melody.wav", kMelodyMs);
+  WriteTone(Home() / "enter.wav", kEnterMs);
+  BuildWindowsSaver(std::string(R"(strings = [")") + kSaverName + R"("]
+[fixed]
+Seconds = 30
+AllowOwnPlaylist = true
+GradientStyle = 1
+BackColor1 = 0x00FF00
+BackColor2 = 0x00FF00
+
+[[pictures]]
+file = "blue.png"
+SizeMode = 4
+EnterSoundIndex = 0
+
+[[sounds]]
+file = "enter.wav"
+
+[[music]]
+file = "melody.wav"
+)");
+  TChild server = StartSoundServer();
+  const auto lengthsPlayed = [&](const std::filesystem::path& trace) {
+    std::vector<std::string> lengths;
+    for (const TMciEvent& e : ReadMciTrace(trace))
+      if (e.What == "length") lengths.push_back(e.Detail);
+    return lengths;
+  };
+  const auto endRun = [&](TChild& saver, const std::filesystem::path& trace) {
+    // The key goes to the show once it is on screen.
+    EXPECT_TRUE(WaitForColour(kW / 2, kH / 2, kBlue, 15s)) << "no picture";
+    Xdotool({"key", "a"});
+    const std::optional<int> status = saver.WaitFor(5000ms);
+    // What the run said besides its trace: the system's and the program's own messages.
+    const auto said = [&] {
+      std::ifstream in(trace);
+      std::string line, text;
+      while (std::getline(in, line))
+        if (line.find(":trace:") == std::string::npos) text += line + "\n";
+      return text;
+    };
+    if (!status) Shot();
+    ASSERT_TRUE(status) << "the saver of " << trace.filename() << " still runs after a key\n" << said();
+    EXPECT_EQ(*status, 0) << said();
+  };
+
+  const std::filesystem::path built = Home() / "built.txt";
+  TChild first = StartSaverWithSound({"/s"}, built);
+  EXPECT_TRUE(PollUntil(15s, [&] { return lengthsPlayed(built).size() >= 2; }));
+  EXPECT_EQ(lengthsPlayed(built), (std::vector<std::string>{std::to_string(kMelodyMs), std::to_string(kEnterMs)}))
+      << "the melody and the enter sound did not each play their own file";
+  endRun(first, built);
+
+  // The user's own playlist, as the configuration panel stores it: the song's full path.
+  const std::string song = "Lied f\xc3\xbcr Jos\xc3\xa9 \xe2\x99\xab.wav";
+  WriteTone(Home() / "song.wav", kSongMs);
+  const std::string songPath = Session().PutOnDriveC(Home() / "song.wav", "Musik \xc3\xa0 \xc3\xa9" "couter", song);
+  ASSERT_EQ(Session().Run({"reg", "add", kSettingsKey, "/v", "UseCustomPlaylist", "/t", "REG_DWORD", "/d", "1", "/f"}), 0);
+  ASSERT_EQ(Session().Run({"reg", "add", kSettingsKey + "\\PlayList", "/v", "item0", "/d", songPath, "/f"}), 0);
+  std::string stored;
+  ASSERT_EQ(Session().Run({(WindowsBin() / "registry_text.exe").string(),
+                           std::string("Software\\Lumivane\\") + kSaverName + "\\PlayList", "item0"},
+                          &stored),
+            0);
+  ASSERT_EQ(stored, songPath) << "the registry does not hold the song's path";
+  const std::filesystem::path own = Home() / "own.txt";
+  TChild second = StartSaverWithSound({"/s"}, own);
+  EXPECT_TRUE(PollUntil(15s, [&] {
+    const std::vector<std::string> lengths = lengthsPlayed(own);
+    return std::find(lengths.begin(), lengths.end(), std::to_string(kSongMs)) != lengths.end();
+  })) << "the song of the own playlist did not play";
+  endRun(second, own);
+  ExpectNoItemWorkFiles();
+  ASSERT_EQ(Session().Run({"reg", "delete", kSettingsKey, "/f"}), 0);
+  server.Signal(SIGTERM);
+  EXPECT_TRUE(server.WaitFor(5000ms)) << "the sound server did not end";
+}
+
 TEST(WindowsBackEnd, OwnTestsPassUnderWine) {
+  const TWineSession& session = TWineSession::Get();
+  if (!session.SkipReason().empty()) GTEST_SKIP() << session.SkipReason();
   std::string output;
   const std::optional<int> status =
-      TWineSession::Get().Run({(WindowsBin() / "test_windows.exe").string()}, &output, std::chrono::minutes(5));
+      session.Run({(WindowsBin() / "test_windows.exe").string()}, &output, std::chrono::minutes(5));
   ASSERT_TRUE(status) << "test_windows.exe did not end\n" << output;
   EXPECT_EQ(*status, 0) << output;
 }

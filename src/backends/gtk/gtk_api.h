@@ -47,7 +47,7 @@
   X(gtk_tree_view_get_selection) X(gtk_tree_view_get_type) \
   X(gtk_tree_view_insert_column_with_attributes) X(gtk_tree_view_new_with_model) \
   X(gtk_tree_view_scroll_to_cell) X(gtk_tree_view_set_headers_visible) X(gtk_widget_destroy) \
-  X(gtk_widget_get_display) X(gtk_widget_get_type) X(gtk_widget_get_window) \
+  X(gtk_widget_get_display) X(gtk_widget_get_preferred_size) X(gtk_widget_get_type) X(gtk_widget_get_window) \
   X(gtk_widget_grab_default) X(gtk_widget_hide) X(gtk_widget_queue_draw_area) \
   X(gtk_widget_set_can_default) X(gtk_widget_set_halign) X(gtk_widget_set_name) \
   X(gtk_widget_set_sensitive) X(gtk_widget_set_size_request) X(gtk_widget_set_tooltip_text) \
@@ -194,6 +194,7 @@ bool GtkAvailable();
 #define gtk_tree_view_set_headers_visible SAVER_GTK_CALL(gtk_tree_view_set_headers_visible)
 #define gtk_widget_destroy SAVER_GTK_CALL(gtk_widget_destroy)
 #define gtk_widget_get_display SAVER_GTK_CALL(gtk_widget_get_display)
+#define gtk_widget_get_preferred_size SAVER_GTK_CALL(gtk_widget_get_preferred_size)
 #define gtk_widget_get_type SAVER_GTK_CALL(gtk_widget_get_type)
 #define gtk_widget_get_window SAVER_GTK_CALL(gtk_widget_get_window)
 #define gtk_widget_grab_default SAVER_GTK_CALL(gtk_widget_grab_default)

@@ -1,150 +1,58 @@
 #include "backends/gtk/gtk_config_view.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 
 #include "backends/linux/sdl_events.h"
+#include "text/windows1252.h"
 
 namespace saver {
 
 namespace {
 
-constexpr const char* kControlKey = "saver-control";
+constexpr const char* kRowKey = "saver-row";
+// GTK's spacing: between the lines of a group, the groups of a page, the columns of a line and the
+// buttons of a column; around the window, a page and a group's lines.
+constexpr int kLineSpacing = 2, kPageSpacing = 8, kColumnSpacing = 8, kButtonSpacing = 6;
+constexpr int kWindowBorder = 10, kPageBorder = 8, kGroupBorder = 6;
 
-// "&Mute sounds" as GTK writes accelerators: "_Mute sounds" ("&&" is a plain "&", "_" doubles).
-std::string Mnemonic(const std::string& caption) {
-  std::string out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    const char c = caption[i];
-    if (c == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
-      out += '&';
-      ++i;
-    } else if (c == '&') {
-      out += '_';
-    } else if (c == '_') {
-      out += "__";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+using enum TPanelControlKind;
+
+const TPanelControl& ControlOf(size_t row) { return PanelControls()[row]; }
+
+// The row a widget was made for, and its widget's row.
+void SetRow(GtkWidget* widget, size_t row) {
+  g_object_set_data(G_OBJECT(widget), kRowKey, GINT_TO_POINTER(int(row) + 1));
+}
+std::optional<size_t> RowOf(gpointer widget) {
+  const int row = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kRowKey));
+  return row > 0 ? std::optional<size_t>(size_t(row - 1)) : std::nullopt;
 }
 
-// A caption without its accelerator mark, for frames and page tabs.
+// A caption without its accelerator, for frames.
 std::string Plain(const std::string& caption) {
   std::string out;
   for (size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&') continue;
+    if (caption[i] == '&') ++i;
     out += caption[i];
   }
-  return out;
+  return GtkText(out);
 }
 
-struct TCheckControl {
-  const char* Name;
-  TPanelCheckBox Box;
-};
-constexpr TCheckControl kChecks[] = {
-    {"cbDesktop", TPanelCheckBox::cbDesktop},
-    {"cbLoop", TPanelCheckBox::cbLoop},
-    {"cbMute", TPanelCheckBox::cbMute},
-    {"cbShuffle", TPanelCheckBox::cbShuffle},
-    {"cbPlayOneRandom", TPanelCheckBox::cbPlayOneRandom},
-    {"cbExitMouseMove", TPanelCheckBox::cbExitMouseMove},
-    {"cbExitMouseButton", TPanelCheckBox::cbExitMouseButton},
-    {"cbExitKeyboard", TPanelCheckBox::cbExitKeyboard},
-    {"cbExitEscape", TPanelCheckBox::cbExitEscape},
-    {"cbDisableDualMonitor", TPanelCheckBox::cbDisableDualMonitor},
-};
-constexpr std::pair<const char*, TOrderButton> kOrders[] = {
-    {"rbSequential", TOrderButton::rbSequential}, {"rbRandom", TOrderButton::rbRandom}, {"rbMixed", TOrderButton::rbMixed}};
-constexpr std::pair<const char*, TSizeButton> kSizes[] = {{"rbSizeResize", TSizeButton::rbSizeResize},
-                                                          {"rbSizeResizeBig", TSizeButton::rbSizeResizeBig},
-                                                          {"rbSizeStretch", TSizeButton::rbSizeStretch},
-                                                          {"rbSizeNone", TSizeButton::rbSizeNone}};
-constexpr std::pair<const char*, TPositionButton> kPositions[] = {{"rbPosCenter", TPositionButton::rbPosCenter},
-                                                                  {"rbPosRandom", TPositionButton::rbPosRandom}};
-
-TGtkConfigView* ViewOf(gpointer data) { return static_cast<TGtkConfigView*>(data); }
-std::string NameOf(GtkWidget* widget) {
-  const char* name = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kControlKey));
-  return name ? name : "";
-}
-
-// A user's click on a check box or a radio button (a radio reports its release too: ignored).
-void OnToggled(GtkToggleButton* button, gpointer data) {
-  TGtkConfigView& view = *ViewOf(data);
-  if (view.Updating() || !view.Model()) return;
-  const std::string name = NameOf(GTK_WIDGET(button));
-  const bool active = gtk_toggle_button_get_active(button);
-  TSettingsPanelModel& model = *view.Model();
-  for (const TCheckControl& c : kChecks)
-    if (name == c.Name) model.Click(c.Box);
-  if (active) {
-    for (const auto& [n, b] : kOrders)
-      if (name == n) model.Click(b);
-    for (const auto& [n, b] : kSizes)
-      if (name == n) model.Click(b);
-    for (const auto& [n, b] : kPositions)
-      if (name == n) model.Click(b);
-    if (name == "rbPlayBuiltIn") model.SetPlayMyOwn(false);
-    if (name == "rbPlayMyOwn") model.SetPlayMyOwn(true);
+bool HasAccelerator(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return true;
+    ++i;
   }
-  view.UserChanged();
+  return false;
 }
 
-void OnButton(GtkButton* button, gpointer data) {
-  TGtkConfigView& view = *ViewOf(data);
-  const std::string name = NameOf(GTK_WIDGET(button));
-  TConfigPanelEvents& events = view.Events();
-  if (name == "btnAbout") view.Post(events.AboutClick);
-  if (name == "btnWebsite") view.Post(events.WebsiteClick);
-  if (name == "btnClose") view.Post(events.CloseClick);
-  if (name == "btnPlaylistEditor") view.Post(events.PlaylistEditorClick);
-  if (name == "btnSelectAll" && view.Model()) {
-    view.Model()->btnSelectAllClick();
-    view.UserChanged();
-  }
-  if (name == "btnSelectNone" && view.Model()) {
-    view.Model()->btnSelectNoneClick();
-    view.UserChanged();
-  }
-}
-
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  ViewOf(data)->Post(ViewOf(data)->Events().CloseClick);
-  return TRUE;  // the close sequence hides the window
-}
-
-gboolean OnKey(GtkWidget* window, GdkEventKey* key, gpointer data) {
-  TGtkConfigView& view = *ViewOf(data);
-  if (key->keyval == GDK_KEY_Escape) {
-    view.Post(view.Events().CloseClick);
-    return TRUE;
-  }
-  // Enter presses Close, the default button, unless a button has the focus and takes it itself.
-  if (key->keyval == GDK_KEY_Return || key->keyval == GDK_KEY_KP_Enter) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
-    if (focus && GTK_IS_BUTTON(focus)) return FALSE;
-    view.Post(view.Events().CloseClick);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-gboolean OnPreviewDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-  static_cast<TGtkPreviewSurface*>(data)->Paint(cr);
-  return TRUE;
-}
-
-gboolean OnBannerPress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->button == 1) ViewOf(data)->Post(ViewOf(data)->Events().BannerClick);
-  return TRUE;
-}
-
-void OnHandCursor(GtkWidget* widget, gpointer) {
-  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer");
-  gdk_window_set_cursor(gtk_widget_get_window(widget), cursor);
-  if (cursor) g_object_unref(cursor);
+GtkWidget* Box(GtkOrientation orientation, int spacing, int border = 0) {
+  GtkWidget* box = gtk_box_new(orientation, spacing);
+  gtk_container_set_border_width(GTK_CONTAINER(box), guint(border));
+  return box;
 }
 
 GdkPixbuf* PixbufOf(const TBitmap32& bitmap) {
@@ -164,13 +72,38 @@ GdkPixbuf* PixbufOf(const TBitmap32& bitmap) {
   return pixbuf;
 }
 
-GtkWidget* Box(GtkOrientation orientation, int spacing, int border = 0) {
-  GtkWidget* box = gtk_box_new(orientation, spacing);
-  gtk_container_set_border_width(GTK_CONTAINER(box), guint(border));
-  return box;
+gboolean OnPreviewDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  static_cast<TGtkPreviewSurface*>(data)->Paint(cr);
+  return TRUE;
+}
+
+void OnHandCursor(GtkWidget* widget, gpointer) {
+  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer");
+  gdk_window_set_cursor(gtk_widget_get_window(widget), cursor);
+  if (cursor) g_object_unref(cursor);
 }
 
 }  // namespace
+
+std::string GtkText(const std::string& text) { return DecodeWindows1252(text); }
+
+std::string GtkMnemonic(const std::string& caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    const char c = caption[i];
+    if (c == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (c == '&') {
+      out += '_';
+    } else if (c == '_') {
+      out += "__";
+    } else {
+      out += c;
+    }
+  }
+  return GtkText(out);
+}
 
 // ---- The preview's surface ----
 
@@ -212,211 +145,9 @@ bool TGtkConfigView::StartGtk() {
   return true;
 }
 
-void TGtkConfigView::Post(const std::function<void()>& event) {
-  if (event) FLoop.Post(event);
-}
-
-void TGtkConfigView::UserChanged() { Refresh(); }
-
-GtkWidget* TGtkConfigView::Caption(const char* control, GtkWidget* (*make)(const gchar*)) {
-  auto found = FSpec.Captions.find(control);
-  const std::string caption = found == FSpec.Captions.end() ? std::string(control) : found->second;
-  GtkWidget* widget = make(Mnemonic(caption).c_str());
-  g_object_set_data(G_OBJECT(widget), kControlKey, const_cast<char*>(control));
-  gtk_widget_set_name(widget, control);
-  FControls[control] = widget;
-  if (GTK_IS_TOGGLE_BUTTON(widget)) g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
-  else if (GTK_IS_BUTTON(widget)) g_signal_connect(widget, "clicked", G_CALLBACK(OnButton), this);
-  return widget;
-}
-
-GtkWidget* TGtkConfigView::Frame(const char* control, GtkWidget* child) {
-  auto found = FSpec.Captions.find(control);
-  GtkWidget* frame = gtk_frame_new(Plain(found == FSpec.Captions.end() ? control : found->second).c_str());
-  gtk_widget_set_name(frame, control);
-  FControls[control] = frame;
-  gtk_container_set_border_width(GTK_CONTAINER(child), 6);
-  gtk_container_add(GTK_CONTAINER(frame), child);
-  return frame;
-}
-
-GtkWidget* TGtkConfigView::Radio(const char* control, GtkWidget* groupOf) {
-  const std::string label = Mnemonic(FSpec.Captions[control]);
-  GtkWidget* radio = groupOf ? gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(groupOf), label.c_str())
-                             : gtk_radio_button_new_with_mnemonic(nullptr, label.c_str());
-  g_object_set_data(G_OBJECT(radio), kControlKey, const_cast<char*>(control));
-  gtk_widget_set_name(radio, control);
-  FControls[control] = radio;
-  g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
-  return radio;
-}
-
-GtkWidget* TGtkConfigView::BuildGeneral() {
-  GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
-  GtkWidget* duration = Box(GTK_ORIENTATION_HORIZONTAL, 6);
-  GtkWidget* label = Caption("Label12", gtk_label_new_with_mnemonic);
-  FSeconds = gtk_spin_button_new_with_range(TSettingsPanelModel::kSecondsMin, TSettingsPanelModel::kSecondsMax, 1);
-  gtk_widget_set_name(FSeconds, "edSeconds");
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), FSeconds);
-  g_signal_connect(FSeconds, "value-changed", G_CALLBACK(+[](GtkSpinButton* spin, gpointer data) {
-                     TGtkConfigView& view = *ViewOf(data);
-                     if (view.Updating() || !view.Model()) return;
-                     view.Model()->SetSeconds(gtk_spin_button_get_value_as_int(spin));
-                   }),
-                   this);
-  gtk_box_pack_start(GTK_BOX(duration), label, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(duration), FSeconds, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(duration), Caption("Label13", gtk_label_new), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox3", duration), FALSE, FALSE, 0);
-
-  GtkWidget* order = Box(GTK_ORIENTATION_VERTICAL, 2);
-  // A hidden member of the group stands for "none selected", which GTK's radios cannot show.
-  FOrderNone = gtk_radio_button_new(nullptr);
-  GtkWidget* previous = FOrderNone;
-  for (const char* name : {"rbSequential", "rbRandom", "rbMixed"}) {
-    previous = Radio(name, previous);
-    gtk_box_pack_start(GTK_BOX(order), previous, FALSE, FALSE, 0);
-  }
-  gtk_box_pack_start(GTK_BOX(page), Frame("gbOrder", order), FALSE, FALSE, 0);
-
-  GtkWidget* startup = Box(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(startup), Caption("cbDesktop", gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox2", startup), FALSE, FALSE, 0);
-  return page;
-}
-
-GtkWidget* TGtkConfigView::BuildPosition() {
-  GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
-  GtkWidget* size = Box(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* previous = nullptr;
-  for (const char* name : {"rbSizeResize", "rbSizeResizeBig", "rbSizeStretch", "rbSizeNone"}) {
-    previous = Radio(name, previous);
-    gtk_box_pack_start(GTK_BOX(size), previous, FALSE, FALSE, 0);
-  }
-  GtkWidget* note = Caption("Label37", gtk_label_new);
-  gtk_widget_set_halign(note, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(size), note, FALSE, FALSE, 4);
-  gtk_box_pack_start(GTK_BOX(page), Frame("gbSize", size), FALSE, FALSE, 0);
-
-  GtkWidget* position = Box(GTK_ORIENTATION_VERTICAL, 2);
-  previous = nullptr;
-  for (const char* name : {"rbPosCenter", "rbPosRandom"}) {
-    previous = Radio(name, previous);
-    gtk_box_pack_start(GTK_BOX(position), previous, FALSE, FALSE, 0);
-  }
-  FPositionGroup = Frame("gbPosition", position);
-  gtk_box_pack_start(GTK_BOX(page), FPositionGroup, FALSE, FALSE, 0);
-  return page;
-}
-
-GtkWidget* TGtkConfigView::BuildEffects() {
-  GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
-  GtkWidget* selection = Box(GTK_ORIENTATION_HORIZONTAL, 8);
-  FEffectStore = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_STRING);
-  for (const std::string& name : FSpec.EffectNames) {
-    GtkTreeIter iter;
-    gtk_list_store_append(FEffectStore, &iter);
-    gtk_list_store_set(FEffectStore, &iter, 0, FALSE, 1, name.c_str(), -1);
-  }
-  FEffectList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(FEffectStore));
-  gtk_widget_set_name(FEffectList, "lbEffects");
-  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(FEffectList), FALSE);
-  GtkCellRenderer* toggle = gtk_cell_renderer_toggle_new();
-  g_signal_connect(toggle, "toggled", G_CALLBACK(+[](GtkCellRendererToggle*, gchar* path, gpointer data) {
-                     TGtkConfigView& view = *ViewOf(data);
-                     if (!view.Model()) return;
-                     const int row = std::atoi(path);
-                     TCheckListModel& effects = view.Model()->Effects();
-                     if (row < 0 || row >= effects.Count()) return;
-                     effects.SetChecked(row, !effects.Checked(row));
-                     view.UserChanged();
-                     view.Post(view.Events().EffectsClick);
-                   }),
-                   this);
-  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(FEffectList), -1, "", toggle, "active", 0, nullptr);
-  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(FEffectList), -1, "", gtk_cell_renderer_text_new(),
-                                              "text", 1, nullptr);
-  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(FEffectList)), "changed",
-                   G_CALLBACK(+[](GtkTreeSelection*, gpointer data) {
-                     TGtkConfigView& view = *ViewOf(data);
-                     if (view.Updating() || !view.Model()) return;
-                     view.Model()->Effects().SetItemIndex(view.SelectedEffectRow());
-                     view.Post(view.Events().EffectsClick);
-                   }),
-                   this);
-  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
-  gtk_widget_set_size_request(scroll, 230, 190);
-  gtk_container_add(GTK_CONTAINER(scroll), FEffectList);
-  gtk_box_pack_start(GTK_BOX(selection), scroll, TRUE, TRUE, 0);
-
-  GtkWidget* side = Box(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_box_pack_start(GTK_BOX(side), Caption("btnSelectAll", gtk_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(side), Caption("btnSelectNone", gtk_button_new_with_mnemonic), FALSE, FALSE, 0);
-  GtkWidget* previewFrame = gtk_frame_new(nullptr);
-  gtk_frame_set_shadow_type(GTK_FRAME(previewFrame), GTK_SHADOW_IN);
-  FPreview.Area = gtk_drawing_area_new();
-  gtk_widget_set_name(FPreview.Area, "ImgPreviewTrans");
-  gtk_widget_set_size_request(FPreview.Area, kPreviewWidth, kPreviewHeight);
-  g_signal_connect(FPreview.Area, "draw", G_CALLBACK(OnPreviewDraw), &FPreview);
-  gtk_container_add(GTK_CONTAINER(previewFrame), FPreview.Area);
-  gtk_widget_set_halign(previewFrame, GTK_ALIGN_CENTER);
-  gtk_box_pack_end(GTK_BOX(side), previewFrame, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(selection), side, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox9", selection), TRUE, TRUE, 0);
-
-  GtkWidget* speed = Box(GTK_ORIENTATION_HORIZONTAL, 6);
-  FSpeed = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, TSettingsPanelModel::kEffectSpeedMin,
-                                    TSettingsPanelModel::kEffectSpeedMax, 1);
-  gtk_widget_set_name(FSpeed, "tbEffectSpeed");
-  gtk_scale_set_draw_value(GTK_SCALE(FSpeed), FALSE);
-  for (int mark = TSettingsPanelModel::kEffectSpeedMin; mark <= TSettingsPanelModel::kEffectSpeedMax; ++mark)
-    gtk_scale_add_mark(GTK_SCALE(FSpeed), mark, GTK_POS_BOTTOM, nullptr);
-  g_signal_connect(FSpeed, "value-changed", G_CALLBACK(+[](GtkRange* range, gpointer data) {
-                     TGtkConfigView& view = *ViewOf(data);
-                     if (view.Updating() || !view.Model()) return;
-                     view.Model()->SetEffectSpeed(int32_t(gtk_range_get_value(range) + 0.5));
-                   }),
-                   this);
-  gtk_box_pack_start(GTK_BOX(speed), Caption("Label16", gtk_label_new), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(speed), FSpeed, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(speed), Caption("Label26", gtk_label_new), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox6", speed), FALSE, FALSE, 0);
-  return page;
-}
-
-GtkWidget* TGtkConfigView::BuildSound() {
-  GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
-  GtkWidget* general = Box(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(general), Caption("cbMute", gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox10", general), FALSE, FALSE, 0);
-
-  GtkWidget* playlist = Box(GTK_ORIENTATION_VERTICAL, 2);
-  FPlayBuiltIn = Radio("rbPlayBuiltIn", nullptr);
-  FPlayMyOwn = Radio("rbPlayMyOwn", FPlayBuiltIn);
-  GtkWidget* own = Box(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_box_pack_start(GTK_BOX(own), FPlayMyOwn, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(own), Caption("btnPlaylistEditor", gtk_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(playlist), FPlayBuiltIn, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(playlist), own, FALSE, FALSE, 0);
-  for (const char* name : {"cbLoop", "cbShuffle", "cbPlayOneRandom"})
-    gtk_box_pack_start(GTK_BOX(playlist), Caption(name, gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("gbPlaylist", playlist), FALSE, FALSE, 0);
-  return page;
-}
-
-GtkWidget* TGtkConfigView::BuildBehavior() {
-  GtkWidget* page = Box(GTK_ORIENTATION_VERTICAL, 8, 8);
-  GtkWidget* exits = Box(GTK_ORIENTATION_VERTICAL, 2);
-  for (const char* name : {"cbExitMouseMove", "cbExitMouseButton", "cbExitKeyboard", "cbExitEscape"})
-    gtk_box_pack_start(GTK_BOX(exits), Caption(name, gtk_check_button_new_with_mnemonic), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("GroupBox12", exits), FALSE, FALSE, 0);
-  GtkWidget* dual = Box(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(dual), Caption("cbDisableDualMonitor", gtk_check_button_new_with_mnemonic), FALSE, FALSE,
-                     0);
-  gtk_box_pack_start(GTK_BOX(page), Frame("gbDualMonitor", dual), FALSE, FALSE, 0);
-  return page;
+void TGtkConfigView::Post(TPanelEvent event) {
+  // The event's work (a modal form, the panel's close) runs from the loop, not inside GTK's handler.
+  if (const std::function<void()>& handler = FEvents.Of(event)) FLoop.Post(handler);
 }
 
 void TGtkConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) {
@@ -425,110 +156,262 @@ void TGtkConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& mod
   FEvents = std::move(events);
   if (!StartGtk()) throw std::runtime_error("the configuration panel cannot open its window");
   if (FWindow) gtk_widget_destroy(FWindow);
-  FControls.clear();
+  FWidgets.assign(PanelControls().size(), nullptr);
+  FRadioNone.clear();
+  FEffectList = nullptr;
+  FEffectStore = nullptr;
+  FPreview.Area = nullptr;
+  FRects = PanelControlRects(spec.Layout);
 
   FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(FWindow), spec.Title.empty() ? "Screen Saver" : spec.Title.c_str());
+  gtk_window_set_title(GTK_WINDOW(FWindow), spec.Title.empty() ? "Screen Saver" : GtkText(spec.Title).c_str());
   gtk_window_set_resizable(GTK_WINDOW(FWindow), FALSE);
   gtk_window_set_position(GTK_WINDOW(FWindow), GTK_WIN_POS_CENTER);
   gtk_window_set_type_hint(GTK_WINDOW(FWindow), GDK_WINDOW_TYPE_HINT_DIALOG);
   g_signal_connect(FWindow, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(FWindow, "key-press-event", G_CALLBACK(OnKey), this);
+  MeasureFont();
 
-  GtkWidget* content = Box(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* content = Pack(PanelChildrenOf(std::nullopt), kWindowBorder, kColumnSpacing);
+  // The radio groups' members that stand for no choice belong to the window, never shown.
+  for (const auto& [value, none] : FRadioNone) gtk_box_pack_start(GTK_BOX(content), none, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(FWindow), content);
-  GtkWidget* banner = nullptr;
-  if (spec.Layout.BannerVisible) {
-    // The banner strip: the package's picture, centred in a lowered frame.
-    GtkWidget* frame = gtk_frame_new(nullptr);
-    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
-    GtkWidget* eventBox = gtk_event_box_new();
-    gtk_widget_set_name(eventBox, "imgBanner");
-    GtkWidget* image = gtk_image_new();
-    if (GdkPixbuf* pixbuf = PixbufOf(spec.Banner)) {
-      gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
-      g_object_unref(pixbuf);
-    }
-    gtk_widget_set_size_request(eventBox, 470, 62);
-    gtk_container_add(GTK_CONTAINER(eventBox), image);
-    gtk_container_add(GTK_CONTAINER(frame), eventBox);
-    g_signal_connect(eventBox, "button-press-event", G_CALLBACK(OnBannerPress), this);
-    if (spec.Layout.BannerHandCursor) g_signal_connect(eventBox, "realize", G_CALLBACK(OnHandCursor), nullptr);
-    banner = Box(GTK_ORIENTATION_HORIZONTAL, 0, 4);
-    gtk_widget_set_halign(frame, GTK_ALIGN_CENTER);
-    gtk_box_pack_start(GTK_BOX(banner), frame, TRUE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(content), banner, FALSE, FALSE, 0);
-  }
-
-  GtkWidget* row = Box(GTK_ORIENTATION_HORIZONTAL, 10, 10);
-  gtk_box_pack_start(GTK_BOX(content), row, TRUE, TRUE, 0);
-  GtkWidget* notebook = gtk_notebook_new();
-  gtk_widget_set_name(notebook, "PageControl");
-  struct TPage {
-    const char* Name;
-    GtkWidget* Widget;
-  } const pages[] = {{"tsGeneral", BuildGeneral()},
-                     {"tsPosition", BuildPosition()},
-                     {"tsEffects", BuildEffects()},
-                     {"tsSound", BuildSound()},
-                     {"tsBehavior", BuildBehavior()}};
-  for (int i = 0; i < kPanelPageCount; ++i) {
-    if (!spec.Layout.PageVisible[size_t(i)]) continue;
-    GtkWidget* tab = gtk_label_new_with_mnemonic(Mnemonic(FSpec.Captions[pages[i].Name]).c_str());
-    gtk_widget_set_name(pages[i].Widget, pages[i].Name);
-    FControls[pages[i].Name] = pages[i].Widget;
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), pages[i].Widget, tab);
-  }
-  gtk_box_pack_start(GTK_BOX(row), notebook, TRUE, TRUE, 0);
-
-  GtkWidget* buttons = Box(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_box_pack_start(GTK_BOX(buttons), Caption("btnAbout", gtk_button_new_with_mnemonic), FALSE, FALSE, 0);
-  GtkWidget* website = Caption("btnWebsite", gtk_button_new_with_mnemonic);
-  gtk_box_pack_start(GTK_BOX(buttons), website, FALSE, FALSE, 0);
-  GtkWidget* close = Caption("btnClose", gtk_button_new_with_mnemonic);
-  gtk_widget_set_can_default(close, TRUE);
-  gtk_box_pack_end(GTK_BOX(buttons), close, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), buttons, FALSE, FALSE, 0);
-
   gtk_widget_show_all(content);
-  gtk_widget_hide(FOrderNone);
+  for (const auto& [value, none] : FRadioNone) gtk_widget_hide(none);
   // What the package and the machine hide.
-  const TConfigPanelLayout& layout = spec.Layout;
-  gtk_widget_set_visible(website, layout.WebsiteVisible);
-  for (const char* name : {"rbPlayBuiltIn", "rbPlayMyOwn", "btnPlaylistEditor"})
-    gtk_widget_set_visible(FControls[name], layout.PlaylistChoiceVisible);
-  for (const char* name : {"cbShuffle", "cbPlayOneRandom"})
-    gtk_widget_set_visible(FControls[name], layout.ShuffleChoicesVisible);
-  gtk_widget_set_sensitive(FPlayBuiltIn, layout.PlayBuiltInEnabled);
-  gtk_widget_set_visible(FControls["gbDualMonitor"], layout.DualMonitorVisible);
-  gtk_widget_grab_default(close);
+  for (size_t row = 0; row < FWidgets.size(); ++row)
+    if (FWidgets[row] && !PanelControlShown(ControlOf(row), spec.Layout)) gtk_widget_hide(FWidgets[row]);
+  if (const std::optional<size_t> close = PanelControlIndex("btnClose"); close && FWidgets[*close]) {
+    gtk_widget_set_can_default(FWidgets[*close], TRUE);
+    gtk_widget_grab_default(FWidgets[*close]);
+  }
   Refresh();
+}
+
+void TGtkConfigView::MeasureFont() {
+  // As dialog base units are measured: the average width of the 52 letters, a line's height.
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GtkWidget* probe = gtk_label_new(kLetters);
+  gtk_container_add(GTK_CONTAINER(FWindow), probe);
+  gtk_widget_show_all(probe);
+  GtkRequisition size{};
+  gtk_widget_get_preferred_size(probe, nullptr, &size);
+  gtk_widget_destroy(probe);
+  if (size.width > 0 && size.height > 0) {
+    FBaseX100 = std::max(kDesignBaseUnitX * 100, size.width * 100 / int32_t(sizeof kLetters - 1));
+    FBaseY100 = std::max(kDesignBaseUnitY * 100, size.height * 100);
+  }
+}
+
+GtkWidget* TGtkConfigView::Pack(const std::vector<size_t>& rows, int border, int spacing) {
+  std::vector<size_t> made;
+  for (size_t row : rows)
+    if (PanelControlMade(ControlOf(row), FSpec.Layout)) made.push_back(row);
+  GtkWidget* box = Box(GTK_ORIENTATION_VERTICAL, spacing, border);
+  for (const TPanelLine& line : PanelLines(made, FRects)) {
+    GtkWidget* lineBox = line.size() == 1 ? box : Box(GTK_ORIENTATION_HORIZONTAL, kColumnSpacing);
+    bool lineStretches = false;
+    for (const TPanelColumn& column : line) {
+      GtkWidget* columnBox = column.Rows.size() == 1 ? lineBox : Box(GTK_ORIENTATION_VERTICAL, kButtonSpacing);
+      for (size_t i = 0; i < column.Rows.size(); ++i) {
+        GtkWidget* widget = Make(column.Rows[i]);
+        if (!widget) continue;
+        const bool atBottom = column.LastAtBottom && i + 1 == column.Rows.size();
+        const bool stretches = column.Rows.size() == 1 && column.Stretches;
+        if (atBottom) gtk_box_pack_end(GTK_BOX(columnBox), widget, FALSE, FALSE, 0);
+        else gtk_box_pack_start(GTK_BOX(columnBox), widget, stretches, stretches, 0);
+      }
+      if (columnBox != lineBox) gtk_box_pack_start(GTK_BOX(lineBox), columnBox, column.Stretches, TRUE, 0);
+      lineStretches = lineStretches || column.Stretches;
+    }
+    if (lineBox != box) gtk_box_pack_start(GTK_BOX(box), lineBox, lineStretches, TRUE, 0);
+  }
+  // A label's accelerator leads to the control after it.
+  for (size_t i = 0; i + 1 < made.size(); ++i) {
+    const TPanelControl& control = ControlOf(made[i]);
+    if (control.Kind == Label && control.Caption && HasAccelerator(control.Caption) && FWidgets[made[i]] &&
+        FWidgets[made[i + 1]])
+      gtk_label_set_mnemonic_widget(GTK_LABEL(FWidgets[made[i]]), FWidgets[made[i + 1]]);
+  }
+  return box;
+}
+
+GtkWidget* TGtkConfigView::Make(size_t row) {
+  const TPanelControl& control = ControlOf(row);
+  const auto found = FSpec.Captions.find(control.Name);
+  const std::string caption = found == FSpec.Captions.end() ? std::string() : found->second;
+  GtkWidget* widget = nullptr;
+  switch (control.Kind) {
+    case Page:
+      widget = Pack(PanelChildrenOf(row), kPageBorder, kPageSpacing);
+      break;
+    case PageControl:
+      widget = gtk_notebook_new();
+      for (size_t page : PanelChildrenOf(row)) {
+        if (!PanelControlMade(ControlOf(page), FSpec.Layout)) continue;
+        GtkWidget* content = Make(page);
+        GtkWidget* tab = gtk_label_new_with_mnemonic(GtkMnemonic(FSpec.Captions[ControlOf(page).Name]).c_str());
+        gtk_notebook_append_page(GTK_NOTEBOOK(widget), content, tab);
+      }
+      break;
+    case Banner:
+      widget = MakeBanner();
+      break;
+    case Group: {
+      widget = gtk_frame_new(Plain(caption).c_str());
+      gtk_container_add(GTK_CONTAINER(widget), Pack(PanelChildrenOf(row), kGroupBorder, kLineSpacing));
+      break;
+    }
+    case Label:
+      widget = HasAccelerator(caption) ? gtk_label_new_with_mnemonic(GtkMnemonic(caption).c_str())
+                                       : gtk_label_new(Plain(caption).c_str());
+      gtk_label_set_xalign(GTK_LABEL(widget), control.Placement & kPlaceAlignRight ? 1.0f : 0.0f);
+      break;
+    case CheckBox:
+      widget = gtk_check_button_new_with_mnemonic(GtkMnemonic(caption).c_str());
+      g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
+      break;
+    case RadioButton:
+      widget = MakeRadio(row, GtkMnemonic(caption));
+      break;
+    case Button:
+      widget = gtk_button_new_with_mnemonic(GtkMnemonic(caption).c_str());
+      g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), this);
+      break;
+    case SpinEdit: {
+      const auto [low, high] = TSettingsPanelModel::Range(control.Binding);
+      widget = gtk_spin_button_new_with_range(low, high, 1);
+      g_signal_connect(widget, "value-changed", G_CALLBACK(OnValueChanged), this);
+      break;
+    }
+    case TrackBar: {
+      const auto [low, high] = TSettingsPanelModel::Range(control.Binding);
+      widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, low, high, 1);
+      gtk_scale_set_draw_value(GTK_SCALE(widget), FALSE);
+      for (int mark = low; mark <= high; ++mark) gtk_scale_add_mark(GTK_SCALE(widget), mark, GTK_POS_BOTTOM, nullptr);
+      g_signal_connect(widget, "value-changed", G_CALLBACK(OnValueChanged), this);
+      break;
+    }
+    case CheckList:
+      widget = MakeCheckList(row);
+      break;
+    case Preview: {
+      widget = gtk_frame_new(nullptr);
+      gtk_frame_set_shadow_type(GTK_FRAME(widget), GTK_SHADOW_IN);
+      gtk_widget_set_halign(widget, GTK_ALIGN_CENTER);
+      FPreview.Area = gtk_drawing_area_new();
+      gtk_widget_set_name(FPreview.Area, control.Name);
+      gtk_widget_set_size_request(FPreview.Area, kPreviewWidth, kPreviewHeight);
+      g_signal_connect(FPreview.Area, "draw", G_CALLBACK(OnPreviewDraw), &FPreview);
+      gtk_container_add(GTK_CONTAINER(widget), FPreview.Area);
+      break;
+    }
+  }
+  if (!widget) return nullptr;
+  gtk_widget_set_name(widget, control.Name);
+  SetRow(widget, row);
+  FWidgets[row] = widget;
+  return widget;
+}
+
+GtkWidget* TGtkConfigView::MakeRadio(size_t row, const std::string& label) {
+  GtkWidget*& none = FRadioNone[ControlOf(row).Binding.Value];
+  if (!none) none = gtk_radio_button_new(nullptr);
+  GtkWidget* radio = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(none), label.c_str());
+  g_signal_connect(radio, "toggled", G_CALLBACK(OnToggled), this);
+  return radio;
+}
+
+GtkWidget* TGtkConfigView::MakeCheckList(size_t row) {
+  FEffectStore = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_STRING);
+  for (const std::string& name : FSpec.EffectNames) {
+    GtkTreeIter iter;
+    gtk_list_store_append(FEffectStore, &iter);
+    gtk_list_store_set(FEffectStore, &iter, 0, FALSE, 1, GtkText(name).c_str(), -1);
+  }
+  FEffectList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(FEffectStore));
+  g_object_unref(FEffectStore);
+  gtk_widget_set_name(FEffectList, ControlOf(row).Name);
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(FEffectList), FALSE);
+  GtkCellRenderer* tick = gtk_cell_renderer_toggle_new();
+  g_signal_connect(tick, "toggled", G_CALLBACK(OnEffectTicked), this);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(FEffectList), -1, "", tick, "active", 0, nullptr);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(FEffectList), -1, "", gtk_cell_renderer_text_new(),
+                                              "text", 1, nullptr);
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(FEffectList)), "changed", G_CALLBACK(OnEffectSelected),
+                   this);
+  g_signal_connect(FEffectList, "button-press-event", G_CALLBACK(OnEffectPressed), this);
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  // Its designed size in GTK's font, so that as many rows show.
+  const TPanelRect& r = FRects[row];
+  gtk_widget_set_size_request(scroll, r.Width * FBaseX100 / (kDesignBaseUnitX * 100),
+                              r.Height * FBaseY100 / (kDesignBaseUnitY * 100));
+  gtk_container_add(GTK_CONTAINER(scroll), FEffectList);
+  return scroll;
+}
+
+GtkWidget* TGtkConfigView::MakeBanner() {
+  // The package's picture, centred in a lowered frame.
+  const std::optional<size_t> row = PanelControlIndex("PanelWebBanner");
+  GtkWidget* frame = gtk_frame_new(nullptr);
+  gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+  gtk_widget_set_halign(frame, GTK_ALIGN_CENTER);
+  GtkWidget* eventBox = gtk_event_box_new();
+  GtkWidget* image = gtk_image_new();
+  if (GdkPixbuf* pixbuf = PixbufOf(FSpec.Banner)) {
+    gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
+    g_object_unref(pixbuf);
+  }
+  if (row) gtk_widget_set_size_request(eventBox, FRects[*row].Width, FRects[*row].Height);
+  gtk_container_add(GTK_CONTAINER(eventBox), image);
+  gtk_container_add(GTK_CONTAINER(frame), eventBox);
+  g_signal_connect(eventBox, "button-press-event", G_CALLBACK(OnBannerPressed), this);
+  if (FSpec.Layout.BannerHandCursor) g_signal_connect(eventBox, "realize", G_CALLBACK(OnHandCursor), nullptr);
+  return frame;
 }
 
 void TGtkConfigView::Refresh() {
   if (!FWindow || !FModel) return;
   FUpdating = true;
   const TSettingsPanelModel& model = *FModel;
-  for (const TCheckControl& c : kChecks)
-    if (GtkWidget* w = FControls[c.Name]) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), model.Checked(c.Box));
-  GtkWidget* order = FOrderNone;
-  for (const auto& [name, button] : kOrders)
-    if (model.OrderButton() == button) order = FControls[name];
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(order), TRUE);
-  for (const auto& [name, button] : kSizes)
-    if (model.SizeButton() == button) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(FControls[name]), TRUE);
-  for (const auto& [name, button] : kPositions)
-    if (model.PositionButton() == button) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(FControls[name]), TRUE);
-  gtk_widget_set_sensitive(FPositionGroup, model.PositionEnabled());
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(model.PlayMyOwn() ? FPlayMyOwn : FPlayBuiltIn), TRUE);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(FSeconds), model.Seconds());
-  gtk_range_set_value(GTK_RANGE(FSpeed), model.EffectSpeed());
-  GtkTreeIter iter;
-  int row = 0;
-  for (gboolean valid = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(FEffectStore), &iter); valid;
-       valid = gtk_tree_model_iter_next(GTK_TREE_MODEL(FEffectStore), &iter), ++row)
-    if (row < model.Effects().Count())
+  std::map<TPanelValue, bool> anyOn;
+  for (size_t row = 0; row < FWidgets.size(); ++row) {
+    GtkWidget* widget = FWidgets[row];
+    if (!widget) continue;
+    const TPanelControl& control = ControlOf(row);
+    switch (control.Kind) {
+      case CheckBox:
+      case RadioButton:
+        if (model.IsOn(control.Binding)) {
+          gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), TRUE);
+          anyOn[control.Binding.Value] = true;
+        } else if (control.Kind == CheckBox) {
+          gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), FALSE);
+        }
+        break;
+      case SpinEdit:
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget), model.Value(control.Binding));
+        break;
+      case TrackBar:
+        gtk_range_set_value(GTK_RANGE(widget), model.Value(control.Binding));
+        break;
+      default:
+        break;
+    }
+    gtk_widget_set_sensitive(widget, PanelControlEnabled(control, FSpec.Layout, model));
+  }
+  for (const auto& [family, none] : FRadioNone)
+    if (!anyOn[family]) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(none), TRUE);
+  if (FEffectStore) {
+    GtkTreeIter iter;
+    int32_t row = 0;
+    for (gboolean valid = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(FEffectStore), &iter);
+         valid && row < model.Effects().Count();
+         valid = gtk_tree_model_iter_next(GTK_TREE_MODEL(FEffectStore), &iter), ++row)
       gtk_list_store_set(FEffectStore, &iter, 0, model.Effects().Checked(row) ? TRUE : FALSE, -1);
+  }
   FUpdating = false;
 }
 
@@ -550,6 +433,92 @@ int32_t TGtkConfigView::SelectedEffectRow() {
   const int32_t row = gtk_tree_path_get_indices(path)[0];
   gtk_tree_path_free(path);
   return row;
+}
+
+// ---- What the widgets report ----
+
+void TGtkConfigView::OnToggled(GtkToggleButton* button, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  const std::optional<size_t> row = RowOf(button);
+  if (view.FUpdating || !view.FModel || !row) return;
+  // A radio button going off is the other side of one going on, which reports itself.
+  if (ControlOf(*row).Kind == RadioButton && !gtk_toggle_button_get_active(button)) return;
+  if (view.FModel->Click(ControlOf(*row).Binding)) view.Refresh();
+}
+
+void TGtkConfigView::OnClicked(GtkButton* button, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  const std::optional<size_t> row = RowOf(button);
+  if (!row) return;
+  const TPanelControl& control = ControlOf(*row);
+  if (view.FModel && view.FModel->Click(control.Binding)) view.Refresh();
+  view.Post(control.Event);
+}
+
+void TGtkConfigView::OnValueChanged(GtkWidget* widget, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  const std::optional<size_t> row = RowOf(widget);
+  if (view.FUpdating || !view.FModel || !row) return;
+  const double value = GTK_IS_SPIN_BUTTON(widget) ? gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget))
+                                                  : gtk_range_get_value(GTK_RANGE(widget));
+  view.FModel->SetValue(ControlOf(*row).Binding, int32_t(value + 0.5));
+}
+
+void TGtkConfigView::OnEffectTicked(GtkCellRendererToggle*, gchar* path, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  if (!view.FModel) return;
+  const int row = std::atoi(path);
+  TCheckListModel& effects = view.FModel->Effects();
+  if (row < 0 || row >= effects.Count()) return;
+  effects.SetChecked(row, !effects.Checked(row));
+  view.Refresh();
+}
+
+gboolean TGtkConfigView::OnEffectPressed(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  // Any click in the list is its event, on the selected row too; it is raised once the list has
+  // taken the click (and moved the selection).
+  view.FEffectPressed = true;
+  view.FLoop.Post([&view] {
+    view.FEffectPressed = false;
+    view.Post(TPanelEvent::EffectsClick);
+  });
+  return FALSE;
+}
+
+void TGtkConfigView::OnEffectSelected(GtkTreeSelection*, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  if (view.FUpdating || !view.FModel) return;
+  view.FModel->Effects().SetItemIndex(view.SelectedEffectRow());
+  // The keyboard's moves are clicks too; a press raises its own.
+  if (!view.FEffectPressed) view.Post(TPanelEvent::EffectsClick);
+}
+
+gboolean TGtkConfigView::OnKey(GtkWidget* window, GdkEventKey* key, gpointer data) {
+  auto& view = *static_cast<TGtkConfigView*>(data);
+  if (key->keyval == GDK_KEY_Escape) {
+    view.Post(TPanelEvent::CloseClick);
+    return TRUE;
+  }
+  // Enter presses Close, the default button, unless a button has the focus and takes it itself.
+  if (key->keyval == GDK_KEY_Return || key->keyval == GDK_KEY_KP_Enter) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_BUTTON(focus)) return FALSE;
+    view.Post(TPanelEvent::CloseClick);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean TGtkConfigView::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<TGtkConfigView*>(data)->Post(TPanelEvent::CloseClick);
+  return TRUE;  // the close sequence hides the window
+}
+
+gboolean TGtkConfigView::OnBannerPressed(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->button == 1) static_cast<TGtkConfigView*>(data)->Post(TPanelEvent::BannerClick);
+  return TRUE;
 }
 
 }  // namespace saver

@@ -1,14 +1,18 @@
 #pragma once
-// The configuration panel on GTK 3: a dialog window with the banner strip, the five pages of
-// settings in a notebook, the effect list with its live preview, and the About, Website and Close
-// buttons; the About form and the playlist editor as modal dialogs. GTK's events are served by
-// the saver's own loop (TGlibPoll), so the preview's transition and timers run as in the show.
+// The configuration panel on GTK 3: an interpreter of the panel's table (config_panel_controls.h)
+// in a dialog window: a widget for each kind of control, packed in row order (the rows that
+// share a line side by side) in GTK's own spacing, set from the model and read back through the
+// controls' bindings, their events forwarded. The About form and the playlist editor are modal
+// dialogs. GTK's events are served by the saver's own loop (TGlibPoll), so the preview's
+// transition and timers run as in the show. The package's texts are Windows-1252: every text goes
+// to GTK as UTF-8.
 //
 // Implements:
 //  [x] IConfigPanelView: captions with their keyboard accelerators, the layout's visibility and
 //      enabling, the model shown again after every change the user makes
 //  [x] closing by the Close button, Escape, Enter or the window's close box: one CloseClick,
 //      run from the loop (never inside GTK's handler)
+//  [x] the effect list: every click in it is its event, a second click on the selected row too
 //  [x] the preview image: a 119 x 95 surface painted from its canvas when the transition draws
 //  [x] the About form, the playlist editor with the system's file chooser
 //  [x] GTK starts only when the panel is first shown (the other modes never load it)
@@ -27,6 +31,12 @@
 namespace saver {
 
 class TSdlEvents;
+
+// A text of the package (Windows-1252) as GTK takes it (UTF-8).
+std::string GtkText(const std::string& text);
+// A caption with its "&" accelerator as GTK writes it ("_"), in UTF-8: "&&" is a plain "&" and a
+// "_" is doubled.
+std::string GtkMnemonic(const std::string& caption);
 
 // The preview's picture: both layers in memory, the canvas painted into a drawing area.
 class TGtkPreviewSurface : public TMemorySurface {
@@ -55,25 +65,29 @@ class TGtkConfigView : public IConfigPanelView {
   // The main window's configuration shape shows and hides the panel.
   void SetShown(bool shown);
 
-  // For the widgets' handlers.
-  void UserChanged();
-  void Post(const std::function<void()>& event);
-  TSettingsPanelModel* Model() { return FModel; }
-  TConfigPanelEvents& Events() { return FEvents; }
-  bool Updating() const { return FUpdating; }
-  GtkWidget* FWindowHandle() const { return FWindow; }
-
  private:
   bool StartGtk();
-  GtkWidget* Caption(const char* control, GtkWidget* (*make)(const gchar*));
-  GtkWidget* Frame(const char* control, GtkWidget* child);
-  // A radio button of the panel; the first of a group has no `groupOf`.
-  GtkWidget* Radio(const char* control, GtkWidget* groupOf);
-  GtkWidget* BuildGeneral();
-  GtkWidget* BuildPosition();
-  GtkWidget* BuildEffects();
-  GtkWidget* BuildSound();
-  GtkWidget* BuildBehavior();
+  // The widget of a row and what is in it; none for a row the package leaves out.
+  GtkWidget* Make(size_t row);
+  // The rows, packed in lines `spacing` apart.
+  GtkWidget* Pack(const std::vector<size_t>& rows, int border, int spacing);
+  GtkWidget* MakeRadio(size_t row, const std::string& label);
+  GtkWidget* MakeCheckList(size_t row);
+  GtkWidget* MakeBanner();
+  void Post(TPanelEvent event);
+  // GTK's font against the design's: the base units of a label's text, in hundredths of a pixel.
+  void MeasureFont();
+
+  // What the widgets report.
+  static void OnToggled(GtkToggleButton* button, gpointer data);
+  static void OnClicked(GtkButton* button, gpointer data);
+  static void OnValueChanged(GtkWidget* widget, gpointer data);
+  static void OnEffectTicked(GtkCellRendererToggle* cell, gchar* path, gpointer data);
+  static gboolean OnEffectPressed(GtkWidget* list, GdkEventButton* event, gpointer data);
+  static void OnEffectSelected(GtkTreeSelection* selection, gpointer data);
+  static gboolean OnKey(GtkWidget* window, GdkEventKey* key, gpointer data);
+  static gboolean OnDelete(GtkWidget* window, GdkEvent* event, gpointer data);
+  static gboolean OnBannerPressed(GtkWidget* banner, GdkEventButton* event, gpointer data);
 
   TMessageLoop& FLoop;
   TSdlEvents& FSdlEvents;
@@ -83,18 +97,20 @@ class TGtkConfigView : public IConfigPanelView {
   TSettingsPanelModel* FModel = nullptr;
   TConfigPanelEvents FEvents;
   bool FUpdating = false;
+  // A press in the effect list raises its event once GTK has handled it: the selection it makes
+  // on the way is not a second event.
+  bool FEffectPressed = false;
   TGtkPreviewSurface FPreview;
 
   GtkWidget* FWindow = nullptr;
-  GtkWidget* FSeconds = nullptr;
-  GtkWidget* FSpeed = nullptr;
+  int32_t FBaseX100 = kDesignBaseUnitX * 100, FBaseY100 = kDesignBaseUnitY * 100;
+  std::vector<TPanelRect> FRects;
+  std::vector<GtkWidget*> FWidgets;  // by row; none for a row left out
+  // GTK's radio groups always have a member on: a hidden one stands for "none selected", one for
+  // each group, by its binding's kind.
+  std::map<TPanelValue, GtkWidget*> FRadioNone;
   GtkWidget* FEffectList = nullptr;
   GtkListStore* FEffectStore = nullptr;
-  GtkWidget* FPositionGroup = nullptr;
-  GtkWidget* FPlayBuiltIn = nullptr;
-  GtkWidget* FPlayMyOwn = nullptr;
-  GtkWidget* FOrderNone = nullptr;
-  std::map<std::string, GtkWidget*> FControls;  // by control name
 };
 
 }  // namespace saver

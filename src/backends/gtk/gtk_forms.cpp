@@ -1,4 +1,5 @@
-// The configuration panel's modal forms on GTK 3: the About form and the playlist editor.
+// The configuration panel's modal forms on GTK 3: the About form and the playlist editor. Their
+// texts come from the package in Windows-1252 and go to GTK in UTF-8.
 #include <cstring>
 
 #include "backends/gtk/gtk_config_view.h"
@@ -6,12 +7,6 @@
 namespace saver {
 
 namespace {
-
-std::string Mnemonic(const std::string& caption) {
-  std::string out;
-  for (char c : caption) out += c == '&' ? '_' : c;
-  return out;
-}
 
 std::string CaptionOf(const TPlaylistEditorSpec& spec, const char* control, const char* fallback) {
   auto found = spec.Captions.find(control);
@@ -48,7 +43,7 @@ struct TEditor {
   }
 
   void Add() {
-    GtkWidget* chooser = gtk_file_chooser_dialog_new(Mnemonic(CaptionOf(*Spec, "btnMelodyAdd", "Add")).c_str(),
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(GtkText(CaptionOf(*Spec, "btnMelodyAdd", "Add")).c_str(),
                                                      GTK_WINDOW(Dialog), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                      GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
@@ -96,8 +91,8 @@ GtkWidget* IconButton(const char* icon, const char* tooltip) {
 
 void TGtkConfigView::ShowAbout(const TAboutSpec& about) {
   GtkWidget* dialog = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(dialog), about.Caption.c_str());
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(FWindowHandle()));
+  gtk_window_set_title(GTK_WINDOW(dialog), GtkText(about.Caption).c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(FWindow));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -109,7 +104,7 @@ void TGtkConfigView::ShowAbout(const TAboutSpec& about) {
   gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   GtkWidget* title = gtk_label_new(nullptr);
-  gchar* markup = g_markup_printf_escaped("<b>%s</b>", about.Title.c_str());
+  gchar* markup = g_markup_printf_escaped("<b>%s</b>", GtkText(about.Title).c_str());
   gtk_label_set_markup(GTK_LABEL(title), markup);
   g_free(markup);
   gtk_widget_set_halign(title, GTK_ALIGN_START);
@@ -117,14 +112,15 @@ void TGtkConfigView::ShowAbout(const TAboutSpec& about) {
   GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_widget_set_size_request(scroll, 281, 85);
-  GtkWidget* text = gtk_label_new(about.Text.c_str());
+  GtkWidget* text = gtk_label_new(GtkText(about.Text).c_str());
   gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
   gtk_label_set_xalign(GTK_LABEL(text), 0);
   gtk_label_set_yalign(GTK_LABEL(text), 0);
   gtk_container_add(GTK_CONTAINER(scroll), text);
   gtk_box_pack_start(GTK_BOX(column), scroll, TRUE, TRUE, 0);
   if (!about.Link.empty()) {
-    GtkWidget* link = gtk_link_button_new_with_label(about.Link.c_str(), about.Link.c_str());
+    const std::string address = GtkText(about.Link);
+    GtkWidget* link = gtk_link_button_new_with_label(address.c_str(), address.c_str());
     gtk_widget_set_name(link, "Link");
     gtk_widget_set_halign(link, GTK_ALIGN_START);
     // The shell opens it, as every address of the saver.
@@ -138,7 +134,7 @@ void TGtkConfigView::ShowAbout(const TAboutSpec& about) {
   }
   gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(area), row, TRUE, TRUE, 0);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), Mnemonic(about.CloseCaption).c_str(), GTK_RESPONSE_CLOSE);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), GtkMnemonic(about.CloseCaption).c_str(), GTK_RESPONSE_CLOSE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   gtk_widget_show_all(dialog);
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -151,8 +147,8 @@ void TGtkConfigView::ShowPlaylistEditor(TPlaylistEditorModel& model, const TPlay
   editor.Spec = &spec;
   editor.Dialog = gtk_dialog_new();
   GtkWidget* dialog = editor.Dialog;
-  gtk_window_set_title(GTK_WINDOW(dialog), CaptionOf(spec, "TPlaylistWindow", "My Playlist").c_str());
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(FWindowHandle()));
+  gtk_window_set_title(GTK_WINDOW(dialog), GtkText(CaptionOf(spec, "TPlaylistWindow", "My Playlist")).c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(FWindow));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 486, 320);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -184,9 +180,9 @@ void TGtkConfigView::ShowPlaylistEditor(TPlaylistEditorModel& model, const TPlay
   gtk_box_pack_start(GTK_BOX(row), scroll, TRUE, TRUE, 0);
 
   GtkWidget* side = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  GtkWidget* add = gtk_button_new_with_mnemonic((Mnemonic(CaptionOf(spec, "btnMelodyAdd", "Add")) + "...").c_str());
-  GtkWidget* remove = gtk_button_new_with_mnemonic(Mnemonic(CaptionOf(spec, "btnMelodyDelete", "Remove")).c_str());
-  GtkWidget* removeAll = gtk_button_new_with_mnemonic(Mnemonic(CaptionOf(spec, "btnMelodyDelAll", "Remove All")).c_str());
+  GtkWidget* add = gtk_button_new_with_mnemonic((GtkMnemonic(CaptionOf(spec, "btnMelodyAdd", "Add")) + "...").c_str());
+  GtkWidget* remove = gtk_button_new_with_mnemonic(GtkMnemonic(CaptionOf(spec, "btnMelodyDelete", "Remove")).c_str());
+  GtkWidget* removeAll = gtk_button_new_with_mnemonic(GtkMnemonic(CaptionOf(spec, "btnMelodyDelAll", "Remove All")).c_str());
   GtkWidget* up = IconButton("go-up", "Up");
   GtkWidget* down = IconButton("go-down", "Down");
   GtkWidget* play = IconButton("media-playback-start", "Play");
@@ -235,7 +231,7 @@ void TGtkConfigView::ShowPlaylistEditor(TPlaylistEditorModel& model, const TPlay
   gtk_box_pack_start(GTK_BOX(arrows), up, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(arrows), down, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(side), arrows, FALSE, FALSE, 0);
-  GtkWidget* previewLabel = gtk_label_new(CaptionOf(spec, "lblSoundPreview", "Sound Preview").c_str());
+  GtkWidget* previewLabel = gtk_label_new(GtkText(CaptionOf(spec, "lblSoundPreview", "Sound Preview")).c_str());
   gtk_box_pack_start(GTK_BOX(side), previewLabel, FALSE, FALSE, 8);
   GtkWidget* transport = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_pack_start(GTK_BOX(transport), play, TRUE, TRUE, 0);
@@ -243,7 +239,7 @@ void TGtkConfigView::ShowPlaylistEditor(TPlaylistEditorModel& model, const TPlay
   gtk_box_pack_start(GTK_BOX(side), transport, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), side, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
-  GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(dialog), Mnemonic(CaptionOf(spec, "btnClose", "Close")).c_str(),
+  GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(dialog), GtkMnemonic(CaptionOf(spec, "btnClose", "Close")).c_str(),
                                            GTK_RESPONSE_CLOSE);
   gtk_widget_set_name(close, "btnClose");
   editor.Show();

@@ -177,6 +177,9 @@ std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
+// A year: longer than any sound a package plays.
+constexpr double kLongestSoundMs = 365.0 * 24 * 3600 * 1000;
+
 }  // namespace
 
 std::optional<uint64_t> MidiLengthMs(const std::string& path) {
@@ -238,11 +241,17 @@ std::optional<uint64_t> MidiLengthMs(const std::string& path) {
     }
     pos = end;
   }
+  // A length beyond any real melody's (the ticks and tempos of a damaged file can reach past
+  // what a number of milliseconds holds) is no sound's.
+  const auto milliseconds = [](double ms) -> std::optional<uint64_t> {
+    if (!(ms >= 0) || ms >= kLongestSoundMs) return std::nullopt;
+    return uint64_t(ms + 0.5);
+  };
   if (division & 0x8000) {
     // SMPTE time: frames a second and ticks a frame.
     const int fps = -int8_t(division >> 8), ticksPerFrame = division & 0xFF;
     if (fps <= 0 || ticksPerFrame == 0) return std::nullopt;
-    return lastTick * 1000 / uint64_t(fps * ticksPerFrame);
+    return milliseconds(double(lastTick) * 1000.0 / double(fps * ticksPerFrame));
   }
   std::sort(tempos.begin(), tempos.end());
   double us = 0;
@@ -255,7 +264,7 @@ std::optional<uint64_t> MidiLengthMs(const std::string& path) {
     tempo = value;
   }
   us += double(lastTick - at) * tempo / division;
-  return uint64_t(us / 1000.0 + 0.5);
+  return milliseconds(us / 1000.0);
 }
 
 std::optional<uint64_t> Mp3LengthMs(const std::string& path) {
@@ -345,6 +354,7 @@ class THeadlessMovie : public IMoviePlayer {
     if (!playing) FPlaying = false;
   }
   bool IsPlaying() const override { return FPlaying && FMovies.Clock().NowMs() < FEnd; }
+  void SetMuted(bool muted) override { FMovies.Muted = muted; }
 
  private:
   THeadlessMovies& FMovies;
@@ -354,6 +364,17 @@ class THeadlessMovie : public IMoviePlayer {
 };
 
 }  // namespace
+
+void THeadlessMovies::Prepare(const TMoviePlayerBlock& block) {
+  Prepared.push_back(block);
+  if (!Installed) throw EMoviePlayerError("the movie player is not installed");
+}
+
+bool THeadlessMovies::InstallPlayer(const std::string& programPath, bool showMessages) {
+  Installs.emplace_back(programPath, showMessages);
+  Installed = InstallWorks;
+  return InstallWorks;
+}
 
 std::unique_ptr<IMoviePlayer> THeadlessMovies::CreateMoviePlayer() {
   if (!Available) throw EMoviePlayerError("no movie player is installed");

@@ -74,7 +74,18 @@ class THeadlessMedia : public IMediaServices {
 class THeadlessMovies : public IMovieServices {
  public:
   explicit THeadlessMovies(IClock& clock) : FClock(clock) {}
+  // Records the block; fails as a control that is not installed while `Installed` is false.
+  void Prepare(const TMoviePlayerBlock& block) override;
   std::unique_ptr<IMoviePlayer> CreateMoviePlayer() override;
+  // Records the call; the player is installed from then on when `InstallWorks`.
+  bool InstallPlayer(const std::string& programPath, bool showMessages) override;
+
+  bool Installed = true;
+  bool InstallWorks = true;
+  std::vector<TMoviePlayerBlock> Prepared;
+  std::vector<std::pair<std::string, bool>> Installs;
+  // The sound of the player made last.
+  bool Muted = false;
 
   bool Available = true;
   std::map<std::string, uint64_t> Lengths;

@@ -10,6 +10,17 @@
 
 namespace saver {
 
+namespace {
+
+// The run whose work files go when its display does.
+TLinuxPlatform* gDisplayOwner = nullptr;
+
+void RemoveWorkFiles() {
+  if (gDisplayOwner) gDisplayOwner->WorkFolder.reset();
+}
+
+}  // namespace
+
 void PrepareSdlHints() {
   // Without a GPU, SDL's default GL-backed window surface manages about 20 full-HD presents a
   // second; the plain X11 path (XShm) several times that.
@@ -46,8 +57,10 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
     return nullptr;
   }
   // SDL's own X error handler ends the process on any error; a host may destroy its window while
-  // we draw into it.
+  // we draw into it. A lost display ends the run as a close does: no work file stays.
   InstallXErrorHandler();
+  gDisplayOwner = platform.get();
+  OnDisplayLoss(RemoveWorkFiles);
   // Raw X events reach us too: the destruction of a host's window is one SDL does not report.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_StopTextInput();
@@ -88,6 +101,7 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
 }
 
 TLinuxPlatform::~TLinuxPlatform() {
+  if (gDisplayOwner == this) gDisplayOwner = nullptr;
   const bool video = Windows != nullptr;
   Media.reset();
   Dialogs.reset();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace saver {
@@ -48,9 +49,22 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return uint8_t(value * 255 / max);
 }
 
+void (*gLastWords)() = nullptr;
+
+int DisplayLost(Display*) {
+  std::fputs("saver: the display went away; the saver ends\n", stderr);
+  if (gLastWords) gLastWords();
+  std::_Exit(0);
+}
+
 }  // namespace
 
 void InstallXErrorHandler() { XSetErrorHandler(CountXError); }
+
+void OnDisplayLoss(void (*lastWords)()) {
+  gLastWords = lastWords;
+  XSetIOErrorHandler(DisplayLost);
+}
 uint64_t XErrorCount() { return gErrorCount.load(); }
 uint64_t XLastBadWindow() { return gLastBadWindow.load(); }
 

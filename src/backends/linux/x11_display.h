@@ -52,6 +52,10 @@ class TX11Display {
 // Replaces Xlib's default error handler, which ends the process, by one that counts errors. Called
 // again after SDL has set up its video (SDL installs a handler of its own that ends the process).
 void InstallXErrorHandler();
+// When the connection to the X server is lost (the server ended, or the session did), Xlib ends
+// the process once its handler returns: the handler runs `lastWords` first, then ends the process
+// with status 0, as a close by the host ends it. Main thread only.
+void OnDisplayLoss(void (*lastWords)());
 // Errors seen so far, and the resource of the latest BadWindow or BadDrawable error.
 uint64_t XErrorCount();
 uint64_t XLastBadWindow();

@@ -10,7 +10,7 @@
 #include <mpv/stream_cb.h>
 
 #define SAVER_MPV_FUNCTIONS(X) \
-  X(mpv_command) X(mpv_create) X(mpv_error_string) X(mpv_get_property) \
+  X(mpv_client_api_version) X(mpv_command) X(mpv_create) X(mpv_error_string) X(mpv_get_property) \
   X(mpv_initialize) X(mpv_observe_property) X(mpv_render_context_create) \
   X(mpv_render_context_free) X(mpv_render_context_render) \
   X(mpv_render_context_set_update_callback) X(mpv_render_context_update) \
@@ -47,6 +47,7 @@ const TFluidFunctions& FluidFunctions();
 #ifndef SAVER_MPV_API_FILLING_TABLES
 #define SAVER_MPV_CALL(name) ::saver::MpvFunctions().name
 #define SAVER_FLUID_CALL(name) ::saver::FluidFunctions().name
+#define mpv_client_api_version SAVER_MPV_CALL(mpv_client_api_version)
 #define mpv_command SAVER_MPV_CALL(mpv_command)
 #define mpv_create SAVER_MPV_CALL(mpv_create)
 #define mpv_error_string SAVER_MPV_CALL(mpv_error_string)

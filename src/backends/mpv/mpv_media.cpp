@@ -21,6 +21,8 @@ constexpr const char* kMidiProtocol = "saver-midi";
 constexpr const char* kMidiFileOptions =
     "demuxer=rawaudio,demuxer-rawaudio-format=s16le,demuxer-rawaudio-rate=44100,"
     "demuxer-rawaudio-channels=2";
+// From this client API version on (mpv 0.38), "loadfile" takes an index before its options.
+constexpr unsigned long kLoadfileIndexVersion = 0x00020003;
 // A local file that will not load within this time is taken as one the device cannot open.
 constexpr auto kOpenTimeout = std::chrono::seconds(10);
 
@@ -169,10 +171,15 @@ void TMpvPlayer::Start() {
   FMpv = mpv_create();
   if (!FMpv) throw EMediaError("the media device cannot start");
   // Nothing of a user's own mpv set-up applies: no configuration files, scripts, key bindings,
-  // terminal output or neighbouring subtitle and sound files.
+  // terminal output or neighbouring subtitle and sound files. A file from a package plays alone:
+  // the entries of a playlist, the parts of an edit list or of ordered chapters, and whatever a
+  // demuxer would fetch for it (segments, network streams) are never opened.
   static const char* const kOptions[][2] = {
       {"config", "no"}, {"terminal", "no"}, {"msg-level", "all=no"}, {"idle", "yes"},
-      {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osc", "no"},
+      {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-terminal", "no"},
+      {"input-ipc-server", ""}, {"osc", "no"},
+      {"access-references", "no"}, {"load-unsafe-playlists", "no"}, {"ordered-chapters", "no"},
+      {"demuxer-lavf-o", "protocol_whitelist=file"},
       {"load-scripts", "no"}, {"ytdl", "no"}, {"load-stats-overlay", "no"},
       {"load-osd-console", "no"}, {"load-auto-profiles", "no"}, {"sub-auto", "no"},
       {"audio-file-auto", "no"}, {"cover-art-auto", "no"}, {"audio-display", "no"},
@@ -222,9 +229,8 @@ void TMpvPlayer::Command(std::initializer_list<const char*> args) {
 }
 
 bool TMpvPlayer::LoadFile() {
-  std::vector<const char*> argv{"loadfile", FUrl.c_str(), "replace"};
-  if (FMidi) argv.push_back(kMidiFileOptions);
-  argv.push_back(nullptr);
+  std::vector<const char*> argv =
+      LoadfileArguments(FUrl.c_str(), FMidi ? kMidiFileOptions : nullptr, mpv_client_api_version());
   return mpv_command(FMpv, argv.data()) >= 0;
 }
 
@@ -398,6 +404,16 @@ TMpvMedia::TMpvMedia(TMessageLoop& loop, IWindowServices& windows)
 std::unique_ptr<IMediaPlayer> TMpvMedia::CreatePlayer(const std::string& name) {
   // Only the video player draws; the sound players never decode pictures (cover art included).
   return std::make_unique<TMpvPlayer>(FLoop, FWindows, FSoundFont, name == "MPlay");
+}
+
+std::vector<const char*> LoadfileArguments(const char* url, const char* options, unsigned long apiVersion) {
+  std::vector<const char*> argv{"loadfile", url, "replace"};
+  if (options) {
+    if (apiVersion >= kLoadfileIndexVersion) argv.push_back("-1");
+    argv.push_back(options);
+  }
+  argv.push_back(nullptr);
+  return argv;
 }
 
 }  // namespace saver

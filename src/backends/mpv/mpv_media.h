@@ -9,14 +9,21 @@
 //  [x] close never notifies and gives the rectangle back to the window's retained picture
 //  [x] video frames drawn on the main thread when mpv has a new one, stretched to the rectangle
 //  [x] volume 0..1000 as the system's media devices count it
+//  [x] a file plays alone: nothing it names (playlist entries, edit lists, segments, network
+//      addresses) is opened, and no configuration, script or helper of the machine's is loaded
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/media.h"
 #include "platform/window.h"
 #include "runtime/message_loop.h"
 
 namespace saver {
+
+// The arguments of mpv's "loadfile" for one file with options of its own, for the client API
+// version of the libmpv loaded (0x00020003, mpv 0.38, put an index before the options).
+std::vector<const char*> LoadfileArguments(const char* url, const char* options, unsigned long apiVersion);
 
 class TMpvMedia : public IMediaServices {
  public:

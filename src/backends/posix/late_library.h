@@ -24,6 +24,8 @@ inline constexpr TLateLibrarySpec kMpvLibrary{
     "libmpv", {"libmpv.so.2", "libmpv.so.1"}, "music, sounds and videos are skipped"};
 inline constexpr TLateLibrarySpec kFluidSynthLibrary{
     "FluidSynth", {"libfluidsynth.so.3", "libfluidsynth.so.2"}, "MIDI melodies are skipped"};
+inline constexpr TLateLibrarySpec kWebKitLibrary{
+    "WebKitGTK", {"libwebkit2gtk-4.1.so.0"}, "Flash items are skipped"};
 inline constexpr TLateLibrarySpec kFontconfigLibrary{
     "fontconfig", {"libfontconfig.so.1"}, "text is drawn in the built-in DejaVu Sans"};
 

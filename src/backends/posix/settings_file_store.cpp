@@ -265,14 +265,16 @@ size_t ParseSettingsText(std::string_view text, TSettingsTree& tree) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
-      if (line.back() == ']' && line.size() >= 2 &&
-          DecodeKeyPath(line.substr(1, line.size() - 2), path)) {
-        key = NormalizeSettingsPath(path);
-        tree.CreateKey(*key);
-      } else {
-        key.reset();
-        ++badLines;
+      key.reset();
+      if (line.back() == ']' && line.size() >= 2 && DecodeKeyPath(line.substr(1, line.size() - 2), path)) {
+        try {
+          tree.CreateKey(path);
+          key = NormalizeSettingsPath(path);
+        } catch (const ESettingsStoreError&) {
+          // A key the registry would refuse: it and its values are skipped.
+        }
       }
+      if (!key) ++badLines;
       continue;
     }
     if (key && ParseValueLine(line, name, value)) {
@@ -286,18 +288,11 @@ size_t ParseSettingsText(std::string_view text, TSettingsTree& tree) {
 
 std::string FormatSettingsText(const TSettingsTree& tree) {
   std::string out(kFileHeader);
-  std::vector<const TSettingsTree::TKey*> keys = tree.Keys();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const TSettingsTree::TKey& key = *keys[i];
+  tree.VisitKeys([&out](const std::string& path, const TSettingsTree::TKey& key) {
     // A key without values is written only when no subkey line implies it.
-    bool hasSubkey = false;
-    if (i + 1 < keys.size()) {
-      std::string prefix = key.Path.empty() ? std::string() : SettingsFoldName(key.Path) + '\\';
-      hasSubkey = SettingsFoldName(keys[i + 1]->Path).compare(0, prefix.size(), prefix) == 0;
-    }
-    if (key.Values.empty() && (hasSubkey || key.Path.empty())) continue;
+    if (key.Values.empty() && (!key.Subkeys.empty() || path.empty())) return;
     out += '\n';
-    AppendKeyLine(out, key.Path);
+    AppendKeyLine(out, path);
     for (const auto& [name, value] : key.Values) {
       AppendQuoted(out, name);
       out += '=';
@@ -309,7 +304,7 @@ std::string FormatSettingsText(const TSettingsTree& tree) {
       }
       out += '\n';
     }
-  }
+  });
   return out;
 }
 
@@ -339,17 +334,23 @@ std::filesystem::path TSettingsFileStore::DefaultPath() {
 TSettingsFileStore::TLoaded TSettingsFileStore::Load() const {
   TLoaded loaded;
   if (FFile.empty()) throw ESettingsStoreError("No settings file: the home folder is unknown");
-  int fd = ::open(FFile.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO or a device put in the file's place must not hold the saver's start.
+  int fd = ::open(FFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return loaded;
     ThrowSystemError("Cannot read", FFile, errno);
   }
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > kLargestSettingsFile) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ESettingsStoreError("Cannot read " + FFile.string() + ": it is not a regular file");
+  }
+  if (st.st_size > kLargestSettingsFile) {
     ::close(fd);
     loaded.Oversized = true;
     return loaded;
   }
+  // At most one byte more than settings may take, whatever size the file says it has.
   char buffer[16384];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -361,6 +362,12 @@ TSettingsFileStore::TLoaded TSettingsFileStore::Load() const {
       ThrowSystemError("Cannot read", FFile, error);
     }
     loaded.Text.append(buffer, size_t(count));
+    if (loaded.Text.size() > size_t(kLargestSettingsFile)) {
+      ::close(fd);
+      loaded.Text.clear();
+      loaded.Oversized = true;
+      return loaded;
+    }
   }
   ::close(fd);
   loaded.BadLines = ParseSettingsText(loaded.Text, loaded.Tree);
@@ -406,26 +413,45 @@ void TSettingsFileStore::ReleaseLock() {
   FPending = TLoaded{};
 }
 
+namespace {
+
+// The file the settings are written to: the settings file itself, or the file it links to (a
+// user's link, into a synced folder say, stays a link).
+std::filesystem::path WrittenFile(const std::filesystem::path& file) {
+  std::filesystem::path target = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) return target;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) return target;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  throw ESettingsStoreError("Cannot write " + file.string() + ": too many links");
+}
+
+}  // namespace
+
 void TSettingsFileStore::Publish() {
+  const std::filesystem::path file = WrittenFile(FFile);
   if (FPending.Oversized) {
     // Moved aside as it is, as damaged files are kept.
-    if (::rename(FFile.c_str(), (FFile.string() + kDamagedSuffix).c_str()) != 0 && errno != ENOENT)
-      ThrowSystemError("Cannot move aside", FFile, errno);
+    if (::rename(file.c_str(), (file.string() + kDamagedSuffix).c_str()) != 0 && errno != ENOENT)
+      ThrowSystemError("Cannot move aside", file, errno);
   } else if (FPending.BadLines > 0) {
-    WriteFile(FFile.string() + kDamagedSuffix, FPending.Text, false);
+    WriteFile(file.string() + kDamagedSuffix, FPending.Text, false);
   }
-  std::filesystem::path tempPath = FFile.string() + kTempSuffix;
+  std::filesystem::path tempPath = file.string() + kTempSuffix;
   try {
     WriteFile(tempPath, FormatSettingsText(FPending.Tree), true);
-    if (::rename(tempPath.c_str(), FFile.c_str()) != 0) {
-      ThrowSystemError("Cannot replace", FFile, errno);
+    if (::rename(tempPath.c_str(), file.c_str()) != 0) {
+      ThrowSystemError("Cannot replace", file, errno);
     }
   } catch (...) {
     ::unlink(tempPath.c_str());
     throw;
   }
   // The rename itself must reach the disk too; a folder that cannot be synced still holds it.
-  int folder = ::open(FFile.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);

@@ -21,8 +21,10 @@
 // is skipped and the rest still counts, so a hand-edited typo loses only its own line. The
 // next write drops the skipped lines; before it does, the file as it was is kept as
 // "settings.bad" so nothing is lost for good. A file that cannot be read at all (an I/O error,
-// a directory in its place) makes the store unreachable: OpenKey gives nullptr, reads and
-// writes throw ESettingsStoreError, and the file is never overwritten.
+// a directory, a FIFO or a device in its place) makes the store unreachable: OpenKey gives
+// nullptr, reads and writes throw ESettingsStoreError, and the file is never overwritten. The
+// file is opened without blocking and read to at most one byte past the largest settings file.
+// A settings file that is a link stays one: the new file takes the place of the link's target.
 #include <cstddef>
 #include <filesystem>
 #include <string>

@@ -54,7 +54,8 @@ int64_t Required(IWICMetadataQueryReader* query, const wchar_t* name, const std:
 }
 
 TGifFrameData ReadFrame(wic::TWicReader& reader, IWICBitmapDecoder* decoder, uint32_t index,
-                        const std::vector<TColor32>& globalPalette, const std::string& path) {
+                        const std::vector<TColor32>& globalPalette, TGifFrameBudget& budget,
+                        const std::string& path) {
   ComPtr<IWICBitmapFrameDecode> frame = reader.Frame(decoder, index, path);
   ComPtr<IWICMetadataQueryReader> query;
   wic::Check(frame->GetMetadataQueryReader(&query), "GIF frame without its descriptor", path);
@@ -66,6 +67,7 @@ TGifFrameData ReadFrame(wic::TWicReader& reader, IWICBitmapDecoder* decoder, uin
   const int32_t height = int32_t(Required(query.Get(), L"/imgdesc/Height", path));
   if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPicturePixels)
     throw TPictureError("GIF file cannot be decoded: " + path);
+  budget.Take(uint64_t(width) * uint64_t(height));
   data.Rect = TRect{left, top, left + width, top + height};
 
   // A frame's indices mean nothing without a colour table: the file is damaged.
@@ -125,7 +127,9 @@ TGifData DecodeGif(const std::string& path) {
     if (application.empty()) break;
     data.Loops = IsLoopExtension(application);
   }
-  for (uint32_t i = 0; i < frames; ++i) data.Frames.push_back(ReadFrame(reader, decoder.Get(), i, data.Palette, path));
+  TGifFrameBudget budget(PictureFileBytes(path), path);
+  for (uint32_t i = 0; i < frames; ++i)
+    data.Frames.push_back(ReadFrame(reader, decoder.Get(), i, data.Palette, budget, path));
   return data;
 }
 

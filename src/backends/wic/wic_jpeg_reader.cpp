@@ -11,6 +11,7 @@
 
 #include "backends/wic/wic_support.h"
 #include "pictures/codecs.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -97,7 +98,7 @@ TBitmap32 AverageDown(TJpegRows& rows, int denom) {
 // does: bytes between markers are skipped, a file that ends before its first scan or has no frame
 // header is refused.
 TPictureSize JpegHeaderSize(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) throw TPictureError("cannot open " + path);
   auto next = [&]() {
     const int c = in.get();

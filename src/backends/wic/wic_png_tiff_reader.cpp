@@ -8,6 +8,7 @@
 
 #include "backends/wic/wic_support.h"
 #include "pictures/codecs.h"
+#include "text/file_names.h"
 
 namespace saver {
 
@@ -59,7 +60,7 @@ void TurnUpright(IWICBitmapFrameDecode* frame, TBitmap32& bitmap) {
 
 TBitmap32 LoadPngPicture(const std::string& path) {
   uint8_t head[24] = {};
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) throw TPictureError("cannot open PNG file: " + path);
   file.read(reinterpret_cast<char*>(head), sizeof head);
   CheckPngHeader(std::span<const uint8_t>(head, size_t(file.gcount())), path);

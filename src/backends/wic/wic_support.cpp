@@ -46,7 +46,7 @@ void CheckContainer(IWICBitmapDecoder* decoder, const GUID& container, const cha
 ComPtr<IWICBitmapDecoder> TWicReader::OpenFile(const std::string& path, const GUID& container,
                                                const char* kind) {
   ComPtr<IWICBitmapDecoder> decoder;
-  const HRESULT hr = FFactory->CreateDecoderFromFilename(WidePath(path).c_str(), nullptr, GENERIC_READ,
+  const HRESULT hr = FFactory->CreateDecoderFromFilename(WideFromUtf8(path).c_str(), nullptr, GENERIC_READ,
                                                          WICDecodeMetadataCacheOnDemand, &decoder);
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
     throw TPictureError("cannot open " + path);

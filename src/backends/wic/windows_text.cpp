@@ -36,19 +36,19 @@ std::string Narrow1252(std::wstring_view text) {
   return bytes;
 }
 
-std::wstring WidePath(std::string_view path) {
+std::wstring WideFromUtf8(std::string_view path) {
   if (path.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), nullptr, 0);
+  const int n = MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0);
   std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), wide.data(), n);
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), n);
   return wide;
 }
 
-std::string NarrowPath(std::wstring_view path) {
+std::string Utf8FromWide(std::wstring_view path) {
   if (path.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, path.data(), int(path.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0, nullptr, nullptr);
   std::string narrow(size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, path.data(), int(path.size()), narrow.data(), n, nullptr, nullptr);
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), narrow.data(), n, nullptr, nullptr);
   return narrow;
 }
 

@@ -85,7 +85,7 @@ class TMciPlayer : public IMediaPlayer {
 
   void Open(const std::string& path) override {
     Close();
-    const std::wstring file = WidePath(path);
+    const std::wstring file = WideFromUtf8(path);
     MCI_OPEN_PARMSW open{};
     open.lpstrElementName = file.c_str();
     // No device type: the system chooses it from the file.
@@ -101,7 +101,13 @@ class TMciPlayer : public IMediaPlayer {
     MCI_PLAY_PARMS play{};
     play.dwCallback = reinterpret_cast<DWORD_PTR>(FWindow);
     const MCIERROR error = mciSendCommandW(FDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
-    if (error) throw EMediaError(ErrorText(error));
+    if (error) {
+      // A video that does not play shows nothing: its panel never covers the show.
+      RemovePanel();
+      throw EMediaError(ErrorText(error));
+    }
+    FPlayed = true;
+    if (FPanel) ShowWindow(FPanel, SW_SHOWNA);
   }
 
   void Close() override {
@@ -109,6 +115,7 @@ class TMciPlayer : public IMediaPlayer {
     MCI_GENERIC_PARMS generic{};
     mciSendCommandW(FDevice, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&generic));
     FDevice = 0;
+    FPlayed = false;
     ++FSerial;
     // What the device posted up to its close (the aborted play among it) belongs to the closed
     // device: a device that names no device in its notifications would pass it off as the next.
@@ -175,7 +182,8 @@ class TMciPlayer : public IMediaPlayer {
     put.rc = RECT{0, 0, w, h};
     mciSendCommandW(FDevice, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT | MCI_WAIT,
                     reinterpret_cast<DWORD_PTR>(&put));
-    ShowWindow(FPanel, SW_SHOWNA);
+    // The panel shows once the video plays (a panel placed before the play waits for it).
+    if (FPlayed) ShowWindow(FPanel, SW_SHOWNA);
   }
 
   // The panel's WM_PAINT: a window given to a device is painted by asking the device for its
@@ -228,6 +236,7 @@ class TMciPlayer : public IMediaPlayer {
   HWND FPanel = nullptr;   // the display panel while a video is shown
   TRect FPanelRect;
   MCIDEVICEID FDevice = 0;
+  bool FPlayed = false;  // a play of the open device has started
   // Changes with every open and close: a notification queued on the loop for an earlier device
   // is dropped.
   uint64_t FSerial = 0;

@@ -99,7 +99,7 @@ std::optional<TSettingsValue> TRegistrySettingsStore::ReadValue(std::string_view
   text.resize(got / sizeof(wchar_t));
   // The stored size ends the text; the terminator the registry keeps after it is not part of it.
   if (!text.empty() && text.back() == L'\0') text.pop_back();
-  return TSettingsValue::FromText(Narrow1252(text));
+  return TSettingsValue::FromText(Utf8FromWide(text));
 }
 
 void TRegistrySettingsStore::WriteValue(std::string_view path, std::string_view name, const TSettingsValue& value) {
@@ -114,7 +114,7 @@ void TRegistrySettingsStore::WriteValue(std::string_view path, std::string_view 
     status = RegSetValueExW(key.Get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
                             sizeof data);
   } else {
-    const std::wstring text = WideFrom1252(value.Text);
+    const std::wstring text = WideFromUtf8(value.Text);
     // The size covers the text and one terminator, so NULs inside the text are kept.
     status = RegSetValueExW(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                             DWORD((text.size() + 1) * sizeof(wchar_t)));

@@ -1,11 +1,13 @@
 #pragma once
 // The settings store of the Windows back end: the registry under the current user's root, with
-// values of type REG_DWORD and REG_SZ. Names and texts are the package's Windows-1252, kept in
-// the registry as the Unicode text they stand for, so other tools show them correctly.
+// values of type REG_DWORD and REG_SZ. Key and value names are the package's Windows-1252, texts
+// are UTF-8 (the paths of the user's playlist among them); both are kept in the registry as the
+// Unicode text they stand for, so other tools read them correctly.
 //
 // Implements:
 //  [x] every operation of TSettingsStore on HKEY_CURRENT_USER (or a key below it, for tests)
-//  [x] REG_SZ texts of any bytes, NUL included (the stored size, not the first NUL, ends them)
+//  [x] REG_SZ texts of any UTF-8, NUL included (the stored size, not the first NUL, ends them);
+//      a malformed sequence is kept as U+FFFD
 //  [x] values of other types (written by other programs) read as absent
 //  [x] value names listed in the registry's own order (Windows keeps the order of creation, Wine
 //      sorts them); no part of the saver depends on that order

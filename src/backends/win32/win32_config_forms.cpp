@@ -171,7 +171,7 @@ void ShowEditor(HWND dialog, const TEditorForm& form) {
   SendMessageW(form.List, LB_RESETCONTENT, 0, 0);
   int32_t widest = 0;
   for (const std::string& row : editor.Rows()) {
-    const std::wstring text = WidePath(row);
+    const std::wstring text = WideFromUtf8(row);
     SendMessageW(form.List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     widest = std::max(widest, TextWidth(form.List, text));
   }
@@ -255,7 +255,7 @@ std::vector<std::string> ChooseAudioFiles(HWND owner, const std::string& initial
   TGetOpenFileName open = OpenFileDialog();
   if (!open) return {};
   const std::wstring filter = AudioFileFilter();
-  const std::wstring folder = WidePath(initialFolder);
+  const std::wstring folder = WideFromUtf8(initialFolder);
   // Room for many files chosen at once.
   std::vector<wchar_t> buffer(64 * 1024, L'\0');
   OPENFILENAMEW dialog{};
@@ -270,7 +270,7 @@ std::vector<std::string> ChooseAudioFiles(HWND owner, const std::string& initial
   if (!open(&dialog)) return {};
   std::vector<std::string> chosen;
   for (const std::wstring& path : ChosenFiles(std::wstring_view(buffer.data(), buffer.size())))
-    chosen.push_back(NarrowPath(path));
+    chosen.push_back(Utf8FromWide(path));
   return chosen;
 }
 

@@ -16,139 +16,21 @@ namespace saver {
 
 namespace {
 
-// The panel as designed, in pixels of the design's font (the credit line below the pages
-// included; the layout says how much of the height goes).
-constexpr int32_t kPanelWidth = 513;
-constexpr int32_t kPanelHeight = 381;
+using enum TPanelControlKind;
 
-enum : int {
-  kIdBanner = 1000,
-  kIdTabs,
-  kIdAbout,
-  kIdWebsite,
-  kIdDurationGroup = 1100,
-  kIdDisplayLabel,
-  kIdSeconds,
-  kIdSecondsArrows,
-  kIdSecondsLabel,
-  kIdOrderGroup,
-  kIdSequential,
-  kIdRandom,
-  kIdMixed,
-  kIdStartupGroup,
-  kIdDesktop,
-  kIdSizeGroup = 1200,
-  kIdSizeResize,
-  kIdSizeResizeBig,
-  kIdSizeStretch,
-  kIdSizeNone,
-  kIdAspectLabel,
-  kIdPositionGroup,
-  kIdPosCenter,
-  kIdPosRandom,
-  kIdSelectionGroup = 1300,
-  kIdEffects,
-  kIdSelectAll,
-  kIdSelectNone,
-  kIdPreview,
-  kIdSpeedGroup,
-  kIdSmoothLabel,
-  kIdSpeed,
-  kIdFastLabel,
-  kIdSoundGroup = 1400,
-  kIdMute,
-  kIdPlaylistGroup,
-  kIdPlayBuiltIn,
-  kIdPlayMyOwn,
-  kIdPlaylistEditor,
-  kIdLoop,
-  kIdShuffle,
-  kIdPlayOneRandom,
-  kIdExitGroup = 1500,
-  kIdExitMouseMove,
-  kIdExitMouseButton,
-  kIdExitKeyboard,
-  kIdExitEscape,
-  kIdDualMonitorGroup,
-  kIdDisableDualMonitor,
-};
-// Enter and Escape press Close, the panel's default and cancel button.
+// The rows' controls take identifiers from here on, in table order; Close is the dialog's cancel
+// button (Enter and Escape press it: the panel's default and cancel button).
+constexpr int kFirstRowId = 1000;
 constexpr int kIdClose = IDCANCEL;
 
-struct TCheckBoxControl {
-  int Id;
-  const char* Name;
-  TPanelCheckBox Box;
-};
-constexpr TCheckBoxControl kCheckBoxes[] = {
-    {kIdDesktop, "cbDesktop", TPanelCheckBox::cbDesktop},
-    {kIdMute, "cbMute", TPanelCheckBox::cbMute},
-    {kIdLoop, "cbLoop", TPanelCheckBox::cbLoop},
-    {kIdShuffle, "cbShuffle", TPanelCheckBox::cbShuffle},
-    {kIdPlayOneRandom, "cbPlayOneRandom", TPanelCheckBox::cbPlayOneRandom},
-    {kIdExitMouseMove, "cbExitMouseMove", TPanelCheckBox::cbExitMouseMove},
-    {kIdExitMouseButton, "cbExitMouseButton", TPanelCheckBox::cbExitMouseButton},
-    {kIdExitKeyboard, "cbExitKeyboard", TPanelCheckBox::cbExitKeyboard},
-    {kIdExitEscape, "cbExitEscape", TPanelCheckBox::cbExitEscape},
-    {kIdDisableDualMonitor, "cbDisableDualMonitor", TPanelCheckBox::cbDisableDualMonitor},
-};
-
-struct TSizeControl {
-  int Id;
-  const char* Name;
-  TSizeButton Button;
-};
-constexpr TSizeControl kSizeButtons[] = {
-    {kIdSizeResize, "rbSizeResize", TSizeButton::rbSizeResize},
-    {kIdSizeResizeBig, "rbSizeResizeBig", TSizeButton::rbSizeResizeBig},
-    {kIdSizeStretch, "rbSizeStretch", TSizeButton::rbSizeStretch},
-    {kIdSizeNone, "rbSizeNone", TSizeButton::rbSizeNone},
-};
-
-struct TOrderControl {
-  int Id;
-  const char* Name;
-  TOrderButton Button;
-};
-constexpr TOrderControl kOrderButtons[] = {
-    {kIdSequential, "rbSequential", TOrderButton::rbSequential},
-    {kIdRandom, "rbRandom", TOrderButton::rbRandom},
-    {kIdMixed, "rbMixed", TOrderButton::rbMixed},
-};
-
-struct TPositionControl {
-  int Id;
-  const char* Name;
-  TPositionButton Button;
-};
-constexpr TPositionControl kPositionButtons[] = {
-    {kIdPosCenter, "rbPosCenter", TPositionButton::rbPosCenter},
-    {kIdPosRandom, "rbPosRandom", TPositionButton::rbPosRandom},
-};
-
-constexpr const char* kPageNames[kPanelPageCount] = {"tsGeneral", "tsPosition", "tsEffects", "tsSound", "tsBehavior"};
-
-// Styles of the controls.
-constexpr DWORD kGroupStyle = WS_VISIBLE | BS_GROUPBOX | WS_GROUP;
-constexpr DWORD kLabelStyle = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kCheckStyle = WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX;
-constexpr DWORD kFirstRadioStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON;
-constexpr DWORD kRadioStyle = WS_VISIBLE | BS_RADIOBUTTON;
-constexpr DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kChildDialogStyle = WS_CHILD | DS_CONTROL | WS_CLIPSIBLINGS;
 
-// The designed rows of check boxes and radio buttons.
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kRowWidth = 340;
-constexpr int32_t kGroupLeft = 8;
-constexpr int32_t kGroupWidth = 375;
-constexpr int32_t kInnerLeft = 20;
-constexpr int32_t kInnerRight = kGroupLeft + kGroupWidth - 12;
+const TPanelControl& ControlOf(size_t row) { return PanelControls()[row]; }
 
 // A check box's tick in the list view's state image.
 bool StateChecked(UINT state) { return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2; }
 
-std::optional<int32_t> ParseSeconds(const std::wstring& text) {
+std::optional<int32_t> ParseNumber(const std::wstring& text) {
   if (text.empty() || text.size() > 6) return std::nullopt;
   int32_t value = 0;
   for (wchar_t c : text) {
@@ -171,6 +53,19 @@ void ThemePageBackground(HWND page) {
         reinterpret_cast<void*>(GetProcAddress(library, "EnableThemeDialogTexture")));
   }();
   if (enable) enable(page, kEnableTab);
+}
+
+RECT ToRect(const TPanelRect& r) { return RECT{r.X, r.Y, r.Right(), r.Bottom()}; }
+
+// Whether a row's control starts a group of the dialog's keyboard (arrows move within one, Tab
+// goes from one to the next): the first control of a group box, one of another kind than the
+// control before it, a radio button of another group.
+bool StartsGroup(size_t row, std::optional<size_t> previous) {
+  if (!previous) return true;
+  const TPanelControl& control = ControlOf(row);
+  const TPanelControl& before = ControlOf(*previous);
+  if (before.Kind == Group || before.Kind == Page || before.Kind != control.Kind) return true;
+  return control.Kind == RadioButton && before.Binding.Value != control.Binding.Value;
 }
 
 }  // namespace
@@ -248,6 +143,8 @@ void TWin32ConfigView::Destroy() {
   if (panel && IsWindow(panel)) DestroyWindow(panel);
   FTabs = nullptr;
   FPages.clear();
+  FRows.clear();
+  FSpinArrows.clear();
   FControls.clear();
   FLastFocus = nullptr;
 }
@@ -257,162 +154,181 @@ HWND TWin32ConfigView::Control(std::string_view name) const {
   return it == FControls.end() ? nullptr : it->second;
 }
 
-std::wstring TWin32ConfigView::Caption(std::string_view name) const {
-  const auto it = FSpec.Captions.find(std::string(name));
+std::wstring TWin32ConfigView::Caption(size_t row) const {
+  const auto it = FSpec.Captions.find(ControlOf(row).Name);
   return it == FSpec.Captions.end() ? std::wstring() : WideFrom1252(it->second);
 }
 
-HWND TWin32ConfigView::Add(std::string_view name, HWND parent, const wchar_t* className, DWORD style, DWORD exStyle,
-                           int id, const RECT& r) {
-  HWND control = CreateControl(parent, className, L"", style, exStyle, id, r);
-  if (control) FControls[std::string(name)] = control;
-  return control;
+std::optional<size_t> TWin32ConfigView::RowOf(int id) const {
+  if (id == kIdClose || id == IDOK) return PanelControlIndex("btnClose");
+  if (id < kFirstRowId || size_t(id - kFirstRowId) >= FRows.size()) return std::nullopt;
+  return size_t(id - kFirstRowId);
 }
 
-HWND TWin32ConfigView::AddCaptioned(std::string_view name, HWND parent, const wchar_t* className, DWORD style, int id,
-                                    const RECT& r) {
-  HWND control = CreateControl(parent, className, Caption(name), style, 0, id, r);
-  if (control) FControls[std::string(name)] = control;
-  return control;
+int TWin32ConfigView::IdOf(size_t row) {
+  return ControlOf(row).Event == TPanelEvent::CloseClick ? kIdClose : kFirstRowId + int(row);
 }
+
+TDialogScale TWin32ConfigView::Scale() const { return TDialogScale(FPanel); }
 
 void TWin32ConfigView::Build() {
   RegisterCommonControls();
   HWND host = FWindows.Main().Window().Handle();
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::vector<WORD> panelTemplate =
       DialogTemplate(kChildDialogStyle | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"");
-  FPanel = CreateDialogIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(panelTemplate.data()), host,
-                                      PanelProc, reinterpret_cast<LPARAM>(this));
+  FPanel = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(panelTemplate.data()),
+                                      host, PanelProc, reinterpret_cast<LPARAM>(this));
   if (!FPanel) return;
-  const TDialogScale s(FPanel);
+  const TDialogScale s = Scale();
   const TConfigPanelLayout& layout = FSpec.Layout;
 
   // The form is as high as the panel without the parts that go.
-  const RECT size = s.Rect(0, 0, kPanelWidth, kPanelHeight - layout.HeightReduction);
-  SetWindowPos(FPanel, nullptr, 0, 0, size.right, size.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  FWindows.Main().SetDialogClientSize(size.right, size.bottom);
+  const TPanelRect size = PanelClientRect(layout);
+  const RECT client = s.Rect(size.X, size.Y, size.Width, size.Height);
+  SetWindowPos(FPanel, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  FWindows.Main().SetDialogClientSize(client.right, client.bottom);
 
-  const int32_t top = layout.BannerVisible ? kBannerStripHeight : 0;
-  if (layout.BannerVisible)
-    Add("PanelWebBanner", FPanel, L"STATIC", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, 0, kIdBanner,
-        s.Rect(22, 5, 470, 62));
-
-  FTabs = Add("PageControl", FPanel, WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH |
-                                                         TCS_HOTTRACK | TCS_FOCUSONBUTTONDOWN,
-              0, kIdTabs, s.Rect(10, top + 7, 399, 281));
-  SendMessageW(FTabs, TCM_SETITEMSIZE, 0, MAKELPARAM(s.X(76), s.Y(20)));
-  for (int page = 0; page < kPanelPageCount; ++page) {
-    if (!layout.PageVisible[size_t(page)]) continue;
-    std::wstring caption = Caption(kPageNames[page]);
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = caption.data();
-    SendMessageW(FTabs, TCM_INSERTITEMW, FPages.size(), reinterpret_cast<LPARAM>(&item));
-    FPages.push_back(TPage{kPageNames[page], nullptr});
+  // The designed places in the dialog font's pixels, the labels as wide as their texts.
+  std::vector<TPanelRect> places = PanelControlRects(layout);
+  for (TPanelRect& r : places) {
+    const RECT scaled = s.Rect(r.X, r.Y, r.Width, r.Height);
+    r = TPanelRect{scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top};
   }
+  FitPanelLabels(places, [this](size_t row) { return TextWidth(FPanel, Caption(row)) + 2; });
 
-  // The pages: child dialogs over the page control's display area, above it.
-  RECT display{};
-  GetClientRect(FTabs, &display);
-  SendMessageW(FTabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-  MapWindowPoints(FTabs, FPanel, reinterpret_cast<POINT*>(&display), 2);
-  const std::vector<WORD> pageTemplate = DialogTemplate(kChildDialogStyle, WS_EX_CONTROLPARENT, L"");
-  for (TPage& page : FPages) {
-    page.Dialog = CreateDialogIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(pageTemplate.data()), FPanel,
-                                             PanelProc, reinterpret_cast<LPARAM>(this));
-    if (!page.Dialog) continue;
-    FControls[page.Name] = page.Dialog;
-    ThemePageBackground(page.Dialog);
-    SetWindowPos(page.Dialog, nullptr, display.left, display.top, display.right - display.left,
-                 display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (page.Name == "tsGeneral") BuildGeneral(page.Dialog, s);
-    else if (page.Name == "tsPosition") BuildPosition(page.Dialog, s);
-    else if (page.Name == "tsEffects") BuildEffects(page.Dialog, s);
-    else if (page.Name == "tsSound") BuildSound(page.Dialog, s);
-    else BuildBehavior(page.Dialog, s);
+  const std::span<const TPanelControl> controls = PanelControls();
+  FRows.assign(controls.size(), nullptr);
+  std::map<std::optional<TPanelPage>, size_t> previous;  // the row made last on each page
+  for (size_t row = 0; row < controls.size(); ++row) {
+    const TPanelControl& control = controls[row];
+    if (!PanelControlMade(control, layout) || control.Kind == Page) continue;
+    const auto before = previous.find(control.Page);
+    const bool group = StartsGroup(row, before == previous.end() ? std::nullopt : std::optional(before->second));
+    HWND made = Make(row, ToRect(places[row]), group);
+    previous[control.Page] = row;
+    if (!made) continue;
+    FRows[row] = made;
+    FControls[control.Name] = made;
+    if (!PanelControlShown(control, layout)) ShowWindow(made, SW_HIDE);
+    if (control.Kind == PageControl) MakePages(made);
   }
-
-  // The buttons on the right of the pages.
-  AddCaptioned("btnAbout", FPanel, L"BUTTON", kButtonStyle, kIdAbout, s.Rect(420, top + 29, 83, 25));
-  HWND website = AddCaptioned("btnWebsite", FPanel, L"BUTTON", kButtonStyle, kIdWebsite, s.Rect(420, top + 60, 83, 25));
-  if (!layout.WebsiteVisible) ShowWindow(website, SW_HIDE);
-  AddCaptioned("btnClose", FPanel, L"BUTTON", kButtonStyle | BS_DEFPUSHBUTTON, kIdClose,
-               s.Rect(420, top + 263, 83, 25));
   SendMessageW(FPanel, DM_SETDEFID, kIdClose, 0);
-
   // The page control under the pages: it paints around them, they take the clicks. (It comes
   // last when Tab walks the controls.)
   SetWindowPos(FTabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowPage(0);
 }
 
-void TWin32ConfigView::BuildGeneral(HWND page, const TDialogScale& s) {
-  AddCaptioned("GroupBox3", page, L"BUTTON", kGroupStyle, kIdDurationGroup, s.Rect(kGroupLeft, 6, kGroupWidth, 50));
-  // "Display each image for [ 5 ] seconds": the label's width is its text's.
-  HWND label = AddCaptioned("Label12", page, L"STATIC", kLabelStyle, kIdDisplayLabel, s.Rect(kInnerLeft, 27, 200, 13));
-  const int32_t labelWidth = TextWidth(label, Caption("Label12")) + 2;
-  RECT r = s.Rect(kInnerLeft, 27, 0, 13);
-  r.right = r.left + labelWidth;
-  PlaceControl(label, r);
-  RECT edit = s.Rect(0, 23, 48, 21);
-  edit.left = r.right + s.X(8);
-  edit.right = edit.left + s.X(48);
-  HWND seconds = Add("edSeconds", page, L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL,
-                     WS_EX_CLIENTEDGE, kIdSeconds, edit);
-  SendMessageW(seconds, EM_SETLIMITTEXT, 2, 0);
-  HWND arrows = Add("udSeconds", page, UPDOWN_CLASSW,
-                    WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
-                    kIdSecondsArrows, RECT{0, 0, 0, 0});
-  SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(seconds), 0);
-  SendMessageW(arrows, UDM_SETRANGE32, TSettingsPanelModel::kSecondsMin, TSettingsPanelModel::kSecondsMax);
-  SendMessageW(arrows, UDM_SETPOS32, 0, FModel ? FModel->Seconds() : TSettingsPanelModel::kSecondsMin);
-  RECT after = s.Rect(0, 27, 0, 13);
-  after.left = edit.right + s.X(6);
-  after.right = s.X(kInnerRight);
-  HWND unit = AddCaptioned("Label13", page, L"STATIC", kLabelStyle, kIdSecondsLabel, after);
-  (void)unit;
-
-  AddCaptioned("gbOrder", page, L"BUTTON", kGroupStyle, kIdOrderGroup, s.Rect(kGroupLeft, 62, kGroupWidth, 88));
-  int32_t y = 80;
-  for (const TOrderControl& c : kOrderButtons) {
-    AddCaptioned(c.Name, page, L"BUTTON", c.Id == kIdSequential ? kFirstRadioStyle : kRadioStyle, c.Id,
-                 s.Rect(kInnerLeft, y, kRowWidth, kRowHeight));
-    y += 22;
+void TWin32ConfigView::MakePages(HWND tabs) {
+  const TDialogScale s = Scale();
+  FTabs = tabs;
+  SendMessageW(FTabs, TCM_SETITEMSIZE, 0, MAKELPARAM(s.X(kPageTabWidth), s.Y(kPageTabHeight)));
+  const std::optional<size_t> pageControl = PanelControlIndex("PageControl");
+  std::vector<size_t> pages;
+  for (size_t row : PanelChildrenOf(pageControl)) {
+    if (!PanelControlMade(ControlOf(row), FSpec.Layout)) continue;
+    std::wstring caption = Caption(row);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    SendMessageW(FTabs, TCM_INSERTITEMW, FPages.size(), reinterpret_cast<LPARAM>(&item));
+    FPages.push_back(TPage{ControlOf(row).Name, nullptr});
+    pages.push_back(row);
   }
-
-  AddCaptioned("GroupBox2", page, L"BUTTON", kGroupStyle, kIdStartupGroup, s.Rect(kGroupLeft, 156, kGroupWidth, 48));
-  AddCaptioned("cbDesktop", page, L"BUTTON", kCheckStyle | WS_GROUP, kIdDesktop,
-               s.Rect(kInnerLeft, 176, kRowWidth, kRowHeight));
-}
-
-void TWin32ConfigView::BuildPosition(HWND page, const TDialogScale& s) {
-  AddCaptioned("gbSize", page, L"BUTTON", kGroupStyle, kIdSizeGroup, s.Rect(kGroupLeft, 6, kGroupWidth, 130));
-  int32_t y = 24;
-  for (const TSizeControl& c : kSizeButtons) {
-    AddCaptioned(c.Name, page, L"BUTTON", c.Id == kIdSizeResize ? kFirstRadioStyle : kRadioStyle, c.Id,
-                 s.Rect(kInnerLeft, y, kRowWidth, kRowHeight));
-    y += 22;
-  }
-  AddCaptioned("Label37", page, L"STATIC", kLabelStyle | WS_GROUP, kIdAspectLabel,
-               s.Rect(kInnerLeft, 114, kRowWidth, 13));
-
-  AddCaptioned("gbPosition", page, L"BUTTON", kGroupStyle, kIdPositionGroup,
-               s.Rect(kGroupLeft, 142, kGroupWidth, 66));
-  y = 162;
-  for (const TPositionControl& c : kPositionButtons) {
-    AddCaptioned(c.Name, page, L"BUTTON", c.Id == kIdPosCenter ? kFirstRadioStyle : kRadioStyle, c.Id,
-                 s.Rect(kInnerLeft, y, kRowWidth, kRowHeight));
-    y += 22;
+  // The pages: child dialogs over the page control's display area, above it.
+  RECT display{};
+  GetClientRect(FTabs, &display);
+  SendMessageW(FTabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  MapWindowPoints(FTabs, FPanel, reinterpret_cast<POINT*>(&display), 2);
+  const std::vector<WORD> pageTemplate = DialogTemplate(kChildDialogStyle, WS_EX_CONTROLPARENT, L"");
+  for (size_t i = 0; i < pages.size(); ++i) {
+    HWND page = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                           reinterpret_cast<LPCDLGTEMPLATEW>(pageTemplate.data()), FPanel, PanelProc,
+                                           reinterpret_cast<LPARAM>(this));
+    if (!page) continue;
+    FPages[i].Dialog = page;
+    FRows[pages[i]] = page;
+    FControls[FPages[i].Name] = page;
+    ThemePageBackground(page);
+    SetWindowPos(page, nullptr, display.left, display.top, display.right - display.left, display.bottom - display.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-void TWin32ConfigView::BuildEffects(HWND page, const TDialogScale& s) {
-  AddCaptioned("GroupBox9", page, L"BUTTON", kGroupStyle, kIdSelectionGroup, s.Rect(kGroupLeft, 6, kGroupWidth, 184));
-  HWND list = Add("lbEffects", page, WC_LISTVIEWW,
-                  WS_VISIBLE | WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
-                      LVS_SHOWSELALWAYS,
-                  WS_EX_CLIENTEDGE, kIdEffects, s.Rect(kInnerLeft, 24, 204, 158));
+HWND TWin32ConfigView::Make(size_t row, const RECT& r, bool startsGroup) {
+  const TPanelControl& control = ControlOf(row);
+  HWND parent = FPanel;
+  if (control.Page) {
+    // The rows on a page go in its dialog.
+    parent = nullptr;
+    for (size_t i = 0; i < FRows.size(); ++i)
+      if (ControlOf(i).Kind == Page && ControlOf(i).Page == control.Page) parent = FRows[i];
+    if (!parent) return nullptr;
+  }
+  const DWORD group = startsGroup ? WS_GROUP : 0;
+  const int id = IdOf(row);
+  switch (control.Kind) {
+    case Page:
+      return nullptr;
+    case PageControl:
+      return CreateControl(parent, WC_TABCONTROLW, L"",
+                           WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_HOTTRACK |
+                               TCS_FOCUSONBUTTONDOWN,
+                           0, id, r);
+    case Banner:
+      return CreateControl(parent, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, 0, id, r);
+    case Group:
+      return CreateControl(parent, L"BUTTON", Caption(row), WS_VISIBLE | BS_GROUPBOX | WS_GROUP, 0, id, r);
+    case Label:
+      return CreateControl(parent, L"STATIC", Caption(row),
+                           WS_VISIBLE | group | (control.Placement & kPlaceAlignRight ? SS_RIGHT : SS_LEFT), 0, id, r);
+    case CheckBox:
+      return CreateControl(parent, L"BUTTON", Caption(row), WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX | group, 0, id, r);
+    case RadioButton:
+      // Tab goes to a group's first radio button; the arrows go through the group.
+      return CreateControl(parent, L"BUTTON", Caption(row),
+                           WS_VISIBLE | BS_RADIOBUTTON | (startsGroup ? WS_TABSTOP | WS_GROUP : 0), 0, id, r);
+    case Button:
+      return CreateControl(parent, L"BUTTON", Caption(row),
+                           WS_VISIBLE | WS_TABSTOP | group |
+                               (control.Event == TPanelEvent::CloseClick ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                           0, id, r);
+    case SpinEdit: {
+      HWND edit = CreateControl(parent, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | group | ES_NUMBER | ES_AUTOHSCROLL,
+                                WS_EX_CLIENTEDGE, id, r);
+      const auto [low, high] = TSettingsPanelModel::Range(control.Binding);
+      SendMessageW(edit, EM_SETLIMITTEXT, std::to_wstring(high).size(), 0);
+      HWND arrows = CreateControl(parent, UPDOWN_CLASSW, L"",
+                                  WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+                                  0, RECT{0, 0, 0, 0});
+      SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+      SendMessageW(arrows, UDM_SETRANGE32, low, high);
+      SendMessageW(arrows, UDM_SETPOS32, 0, FModel ? FModel->Value(control.Binding) : low);
+      FSpinArrows[row] = arrows;
+      return edit;
+    }
+    case TrackBar: {
+      HWND bar = CreateControl(parent, TRACKBAR_CLASSW, L"",
+                               WS_VISIBLE | WS_TABSTOP | group | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0, id, r);
+      const auto [low, high] = TSettingsPanelModel::Range(control.Binding);
+      SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(low, high));
+      SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
+      SendMessageW(bar, TBM_SETLINESIZE, 0, 1);
+      return bar;
+    }
+    case CheckList:
+      return MakeCheckList(row, parent, WS_VISIBLE | WS_TABSTOP | group, r, Scale());
+    case Preview:
+      return MakePreview(row, parent, r);
+  }
+  return nullptr;
+}
+
+HWND TWin32ConfigView::MakeCheckList(size_t row, HWND parent, DWORD style, const RECT& r, const TDialogScale& s) {
+  HWND list = CreateControl(parent, WC_LISTVIEWW, L"",
+                            style | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                            WS_EX_CLIENTEDGE, IdOf(row), r);
+  if (!list) return nullptr;
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   // Rows 16 designed pixels high: a list's rows are as high as its small images (a list of
@@ -421,8 +337,9 @@ void TWin32ConfigView::BuildEffects(HWND page, const TDialogScale& s) {
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rows));
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
-  column.cx = s.X(180);
+  column.cx = r.right - r.left;
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  const bool wasUpdating = FUpdating;
   FUpdating = true;
   for (size_t i = 0; i < FSpec.EffectNames.size(); ++i) {
     std::wstring name = WideFrom1252(FSpec.EffectNames[i]);
@@ -432,110 +349,28 @@ void TWin32ConfigView::BuildEffects(HWND page, const TDialogScale& s) {
     item.pszText = name.data();
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
-  FUpdating = false;
+  FUpdating = wasUpdating;
   // The one column fills the list beside its scroll bar.
   SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+  return list;
+}
 
-  // The buttons and the preview's lowered frame share the column on the right.
-  const int32_t columnLeft = s.X(236), columnRight = s.X(kInnerRight);
-  RECT button = s.Rect(0, 24, 0, 25);
-  button.left = columnLeft;
-  button.right = columnRight;
-  AddCaptioned("btnSelectAll", page, L"BUTTON", kButtonStyle, kIdSelectAll, button);
-  OffsetRect(&button, 0, s.Y(30));
-  AddCaptioned("btnSelectNone", page, L"BUTTON", kButtonStyle, kIdSelectNone, button);
-  // The picture keeps its pixel size whatever the font: it is drawn 1:1.
+HWND TWin32ConfigView::MakePreview(size_t row, HWND parent, const RECT& r) {
+  // The picture keeps its pixel size whatever the font (it is drawn 1:1), in a lowered frame in
+  // the middle of its place.
   const int32_t frameW = kPreviewWidth + 2, frameH = kPreviewHeight + 2;
-  const int32_t frameLeft = columnLeft + (columnRight - columnLeft - frameW) / 2;
-  const int32_t frameTop = s.Y(88);
-  HWND preview = Add("ImgPreviewTrans", page, L"STATIC", WS_VISIBLE | SS_OWNERDRAW, WS_EX_STATICEDGE, kIdPreview,
-                     RECT{frameLeft, frameTop, frameLeft + frameW, frameTop + frameH});
-  if (preview) {
-    // The frame's edge outside a client area of exactly the picture's size.
-    RECT client{};
-    GetClientRect(preview, &client);
-    const int32_t dw = kPreviewWidth - client.right, dh = kPreviewHeight - client.bottom;
-    if (dw != 0 || dh != 0)
-      SetWindowPos(preview, nullptr, 0, 0, frameW + dw, frameH + dh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  const int32_t left = r.left + (r.right - r.left - frameW) / 2;
+  HWND preview = CreateControl(parent, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW, WS_EX_STATICEDGE, IdOf(row),
+                               RECT{left, r.top, left + frameW, r.top + frameH});
+  if (!preview) return nullptr;
+  // The frame's edge outside a client area of exactly the picture's size.
+  RECT client{};
+  GetClientRect(preview, &client);
+  const int32_t dw = kPreviewWidth - client.right, dh = kPreviewHeight - client.bottom;
+  if (dw != 0 || dh != 0)
+    SetWindowPos(preview, nullptr, 0, 0, frameW + dw, frameH + dh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   FPreview.Attach(preview);
-
-  AddCaptioned("GroupBox6", page, L"BUTTON", kGroupStyle, kIdSpeedGroup, s.Rect(kGroupLeft, 196, kGroupWidth, 50));
-  HWND smooth = AddCaptioned("Label16", page, L"STATIC", kLabelStyle, kIdSmoothLabel, s.Rect(kInnerLeft, 217, 60, 13));
-  RECT smoothPlace = PlaceOf(smooth);
-  smoothPlace.right = smoothPlace.left + TextWidth(smooth, Caption("Label16")) + 2;
-  PlaceControl(smooth, smoothPlace);
-  HWND fast = AddCaptioned("Label26", page, L"STATIC", kLabelStyle, kIdFastLabel, s.Rect(kInnerLeft, 217, 60, 13));
-  RECT fastPlace = PlaceOf(fast);
-  fastPlace.right = columnRight;
-  fastPlace.left = fastPlace.right - TextWidth(fast, Caption("Label26")) - 2;
-  PlaceControl(fast, fastPlace);
-  RECT bar = s.Rect(0, 210, 0, 28);
-  bar.left = smoothPlace.right + s.X(6);
-  bar.right = fastPlace.left - s.X(6);
-  HWND speed = Add("tbEffectSpeed", page, TRACKBAR_CLASSW, WS_VISIBLE | WS_TABSTOP | WS_GROUP | TBS_HORZ |
-                                                               TBS_BOTTOM | TBS_AUTOTICKS,
-                   0, kIdSpeed, bar);
-  SendMessageW(speed, TBM_SETRANGE, FALSE, MAKELPARAM(TSettingsPanelModel::kEffectSpeedMin,
-                                                      TSettingsPanelModel::kEffectSpeedMax));
-  SendMessageW(speed, TBM_SETPAGESIZE, 0, 1);
-  SendMessageW(speed, TBM_SETLINESIZE, 0, 1);
-}
-
-void TWin32ConfigView::BuildSound(HWND page, const TDialogScale& s) {
-  const TConfigPanelLayout& layout = FSpec.Layout;
-  AddCaptioned("GroupBox10", page, L"BUTTON", kGroupStyle, kIdSoundGroup, s.Rect(kGroupLeft, 6, kGroupWidth, 46));
-  AddCaptioned("cbMute", page, L"BUTTON", kCheckStyle | WS_GROUP, kIdMute,
-               s.Rect(kInnerLeft, 24, kRowWidth, kRowHeight));
-
-  constexpr int32_t groupTop = 58;
-  const int32_t height = layout.PlaylistGroupHeight;
-  AddCaptioned("gbPlaylist", page, L"BUTTON", kGroupStyle, kIdPlaylistGroup,
-               s.Rect(kGroupLeft, groupTop, kGroupWidth, height));
-  HWND builtIn = AddCaptioned("rbPlayBuiltIn", page, L"BUTTON", kFirstRadioStyle, kIdPlayBuiltIn,
-                              s.Rect(kInnerLeft, groupTop + 18, 196, kRowHeight));
-  HWND myOwn = AddCaptioned("rbPlayMyOwn", page, L"BUTTON", kRadioStyle, kIdPlayMyOwn,
-                            s.Rect(kInnerLeft, groupTop + 40, 196, kRowHeight));
-  HWND editor = AddCaptioned("btnPlaylistEditor", page, L"BUTTON", kButtonStyle | WS_GROUP, kIdPlaylistEditor,
-                             s.Rect(226, groupTop + 36, 145, 25));
-  if (!layout.PlaylistChoiceVisible) {
-    ShowWindow(builtIn, SW_HIDE);
-    ShowWindow(myOwn, SW_HIDE);
-    ShowWindow(editor, SW_HIDE);
-  }
-  EnableWindow(builtIn, layout.PlayBuiltInEnabled ? TRUE : FALSE);
-  // These three keep their distance from the group's bottom edge.
-  const int32_t bottom = groupTop + height;
-  AddCaptioned("cbLoop", page, L"BUTTON", kCheckStyle | WS_GROUP, kIdLoop,
-               s.Rect(kInnerLeft, bottom - 70, kRowWidth, kRowHeight));
-  HWND shuffle = AddCaptioned("cbShuffle", page, L"BUTTON", kCheckStyle, kIdShuffle,
-                              s.Rect(kInnerLeft, bottom - 48, kRowWidth, kRowHeight));
-  HWND oneRandom = AddCaptioned("cbPlayOneRandom", page, L"BUTTON", kCheckStyle, kIdPlayOneRandom,
-                                s.Rect(kInnerLeft, bottom - 26, kRowWidth, kRowHeight));
-  if (!layout.ShuffleChoicesVisible) {
-    ShowWindow(shuffle, SW_HIDE);
-    ShowWindow(oneRandom, SW_HIDE);
-  }
-}
-
-void TWin32ConfigView::BuildBehavior(HWND page, const TDialogScale& s) {
-  AddCaptioned("GroupBox12", page, L"BUTTON", kGroupStyle, kIdExitGroup, s.Rect(kGroupLeft, 6, kGroupWidth, 112));
-  int32_t y = 24;
-  for (int id : {kIdExitMouseMove, kIdExitMouseButton, kIdExitKeyboard, kIdExitEscape}) {
-    const auto* c = std::find_if(std::begin(kCheckBoxes), std::end(kCheckBoxes),
-                                 [id](const TCheckBoxControl& box) { return box.Id == id; });
-    AddCaptioned(c->Name, page, L"BUTTON", kCheckStyle | (id == kIdExitMouseMove ? WS_GROUP : 0), id,
-                 s.Rect(kInnerLeft, y, kRowWidth, kRowHeight));
-    y += 22;
-  }
-  HWND group = AddCaptioned("gbDualMonitor", page, L"BUTTON", kGroupStyle, kIdDualMonitorGroup,
-                            s.Rect(kGroupLeft, 124, kGroupWidth, 46));
-  HWND box = AddCaptioned("cbDisableDualMonitor", page, L"BUTTON", kCheckStyle | WS_GROUP, kIdDisableDualMonitor,
-                          s.Rect(kInnerLeft, 142, kRowWidth, kRowHeight));
-  if (!FSpec.Layout.DualMonitorVisible) {
-    ShowWindow(group, SW_HIDE);
-    ShowWindow(box, SW_HIDE);
-  }
+  return preview;
 }
 
 void TWin32ConfigView::ShowPage(int tab) {
@@ -557,127 +392,106 @@ void TWin32ConfigView::Refresh() {
   const TSettingsPanelModel& m = *FModel;
   const bool wasUpdating = FUpdating;
   FUpdating = true;
-  for (const TCheckBoxControl& c : kCheckBoxes) SetChecked(Control(c.Name), m.Checked(c.Box));
-  for (const TOrderControl& c : kOrderButtons) SetChecked(Control(c.Name), m.OrderButton() == c.Button);
-  for (const TSizeControl& c : kSizeButtons) SetChecked(Control(c.Name), m.SizeButton() == c.Button);
-  for (const TPositionControl& c : kPositionButtons) SetChecked(Control(c.Name), m.PositionButton() == c.Button);
-  for (const char* name : {"gbPosition", "rbPosCenter", "rbPosRandom"})
-    if (HWND control = Control(name)) EnableWindow(control, m.PositionEnabled() ? TRUE : FALSE);
-  SetChecked(Control("rbPlayBuiltIn"), !m.PlayMyOwn());
-  SetChecked(Control("rbPlayMyOwn"), m.PlayMyOwn());
-  if (HWND speed = Control("tbEffectSpeed")) SendMessageW(speed, TBM_SETPOS, TRUE, m.EffectSpeed());
-  if (HWND list = Control("lbEffects")) {
-    const int32_t count = std::min<int32_t>(m.Effects().Count(), int32_t(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
-    for (int32_t row = 0; row < count; ++row) {
-      const UINT state = UINT(SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK));
-      if (StateChecked(state) == m.Effects().Checked(row)) continue;
-      LVITEMW item{};
-      item.stateMask = LVIS_STATEIMAGEMASK;
-      item.state = INDEXTOSTATEIMAGEMASK(m.Effects().Checked(row) ? 2 : 1);
-      SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  for (size_t row = 0; row < FRows.size(); ++row) {
+    HWND control = FRows[row];
+    if (!control) continue;
+    const TPanelControl& c = ControlOf(row);
+    switch (c.Kind) {
+      case CheckBox:
+      case RadioButton:
+        SetChecked(control, m.IsOn(c.Binding));
+        break;
+      case TrackBar:
+        SendMessageW(control, TBM_SETPOS, TRUE, m.Value(c.Binding));
+        break;
+      case CheckList: {
+        const int32_t count = std::min<int32_t>(m.Effects().Count(), int32_t(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)));
+        for (int32_t item = 0; item < count; ++item) {
+          const UINT state = UINT(SendMessageW(control, LVM_GETITEMSTATE, WPARAM(item), LVIS_STATEIMAGEMASK));
+          if (StateChecked(state) == m.Effects().Checked(item)) continue;
+          LVITEMW change{};
+          change.stateMask = LVIS_STATEIMAGEMASK;
+          change.state = INDEXTOSTATEIMAGEMASK(m.Effects().Checked(item) ? 2 : 1);
+          SendMessageW(control, LVM_SETITEMSTATE, WPARAM(item), reinterpret_cast<LPARAM>(&change));
+        }
+        break;
+      }
+      default:
+        break;
     }
+    if (c.Kind != Page) EnableWindow(control, PanelControlEnabled(c, FSpec.Layout, m) ? TRUE : FALSE);
   }
   FUpdating = wasUpdating;
-  ShowSeconds(false);
+  for (const auto& [row, arrows] : FSpinArrows) ShowValue(row, false);
 }
 
-void TWin32ConfigView::ShowSeconds(bool always) {
-  HWND edit = Control("edSeconds");
+void TWin32ConfigView::ShowValue(size_t row, bool always) {
+  HWND edit = FRows[row];
   if (!edit || !FModel) return;
-  const int32_t seconds = FModel->Seconds();
+  const int32_t value = FModel->Value(ControlOf(row).Binding);
   // While the user types, the field keeps what is typed (the model took it, limited).
   if (!always && GetFocus() == edit) return;
-  if (ParseSeconds(WindowText(edit)) == seconds) return;
+  if (ParseNumber(WindowText(edit)) == value) return;
   const bool wasUpdating = FUpdating;
   FUpdating = true;
-  SetWindowTextW(edit, std::to_wstring(seconds).c_str());
-  SendMessageW(Control("udSeconds"), UDM_SETPOS32, 0, seconds);
+  SetWindowTextW(edit, std::to_wstring(value).c_str());
+  SendMessageW(FSpinArrows[row], UDM_SETPOS32, 0, value);
   FUpdating = wasUpdating;
 }
 
-void TWin32ConfigView::SecondsChanged() {
+void TWin32ConfigView::ValueTyped(size_t row) {
   if (FUpdating || !FModel) return;
-  if (const std::optional<int32_t> seconds = ParseSeconds(WindowText(Control("edSeconds"))))
-    FModel->SetSeconds(*seconds);
+  if (const std::optional<int32_t> value = ParseNumber(WindowText(FRows[row])))
+    FModel->SetValue(ControlOf(row).Binding, *value);
 }
 
 int32_t TWin32ConfigView::SelectedEffectRow() {
-  HWND list = Control("lbEffects");
-  if (!list) return -1;
-  return int32_t(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  for (size_t row = 0; row < FRows.size(); ++row)
+    if (FRows[row] && ControlOf(row).Kind == CheckList)
+      return int32_t(SendMessageW(FRows[row], LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  return -1;
 }
 
-void TWin32ConfigView::Raise(const std::function<void()>& event) {
-  if (!event) return;
+void TWin32ConfigView::Raise(TPanelEvent event) {
+  const std::function<void()>& handler = FPanelEvents.Of(event);
+  if (!handler) return;
   // The event's work (a modal form, the form's close) runs from the loop, not from inside the
   // window procedure that saw the click.
-  FLoop.Post([event] { event(); });
+  FLoop.Post([handler] { handler(); });
 }
 
 void TWin32ConfigView::Command(int id, int code) {
   if (FUpdating || !FModel) return;
-  TSettingsPanelModel& m = *FModel;
-  switch (id) {
-    case IDOK:
-    case kIdClose:
-      if (code == BN_CLICKED) Raise(FPanelEvents.CloseClick);
+  const std::optional<size_t> row = RowOf(id);
+  if (!row) return;
+  const TPanelControl& control = ControlOf(*row);
+  switch (control.Kind) {
+    case SpinEdit:
+      if (code == EN_CHANGE) ValueTyped(*row);
+      else if (code == EN_KILLFOCUS) ShowValue(*row, true);
       return;
-    case kIdAbout:
-      if (code == BN_CLICKED) Raise(FPanelEvents.AboutClick);
+    case Banner:
+      if (code == STN_CLICKED) Raise(control.Event);
       return;
-    case kIdWebsite:
-      if (code == BN_CLICKED) Raise(FPanelEvents.WebsiteClick);
-      return;
-    case kIdPlaylistEditor:
-      if (code == BN_CLICKED) Raise(FPanelEvents.PlaylistEditorClick);
-      return;
-    case kIdBanner:
-      if (code == STN_CLICKED) Raise(FPanelEvents.BannerClick);
-      return;
-    case kIdSeconds:
-      if (code == EN_CHANGE) SecondsChanged();
-      else if (code == EN_KILLFOCUS) ShowSeconds(true);
+    case Button:
+    case CheckBox:
+    case RadioButton:
+      if (code != BN_CLICKED) return;
+      if (FModel->Click(control.Binding)) Refresh();
+      Raise(control.Event);
       return;
     default:
-      break;
+      return;
   }
-  if (code != BN_CLICKED) return;
-  if (id == kIdSelectAll) {
-    m.btnSelectAllClick();
-  } else if (id == kIdSelectNone) {
-    m.btnSelectNoneClick();
-  } else if (id == kIdPlayBuiltIn) {
-    m.SetPlayMyOwn(false);
-  } else if (id == kIdPlayMyOwn) {
-    m.SetPlayMyOwn(true);
-  } else if (const auto* box = std::find_if(std::begin(kCheckBoxes), std::end(kCheckBoxes),
-                                            [id](const TCheckBoxControl& c) { return c.Id == id; });
-             box != std::end(kCheckBoxes)) {
-    m.Click(box->Box);
-  } else if (const auto* size = std::find_if(std::begin(kSizeButtons), std::end(kSizeButtons),
-                                             [id](const TSizeControl& c) { return c.Id == id; });
-             size != std::end(kSizeButtons)) {
-    m.Click(size->Button);
-  } else if (const auto* order = std::find_if(std::begin(kOrderButtons), std::end(kOrderButtons),
-                                              [id](const TOrderControl& c) { return c.Id == id; });
-             order != std::end(kOrderButtons)) {
-    m.Click(order->Button);
-  } else if (const auto* position = std::find_if(std::begin(kPositionButtons), std::end(kPositionButtons),
-                                                 [id](const TPositionControl& c) { return c.Id == id; });
-             position != std::end(kPositionButtons)) {
-    m.Click(position->Button);
-  } else {
-    return;
-  }
-  Refresh();
 }
 
 void TWin32ConfigView::Notify(const NMHDR& header) {
-  if (header.idFrom == kIdTabs && header.code == TCN_SELCHANGE) {
+  if (header.hwndFrom == FTabs && header.code == TCN_SELCHANGE) {
     ShowPage(int(SendMessageW(FTabs, TCM_GETCURSEL, 0, 0)));
     return;
   }
-  if (header.idFrom != kIdEffects || FUpdating || !FModel) return;
+  const std::optional<size_t> row = RowOf(int(header.idFrom));
+  if (!row || ControlOf(*row).Kind != CheckList || FUpdating || !FModel) return;
   TCheckListModel& effects = FModel->Effects();
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
@@ -687,32 +501,41 @@ void TWin32ConfigView::Notify(const NMHDR& header) {
     if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
       effects.SetItemIndex(change.iItem);
       // A click comes as NM_CLICK when the button goes up; the keyboard's moves are clicks too.
-      if (!(GetKeyState(VK_LBUTTON) & 0x8000)) Raise(FPanelEvents.EffectsClick);
+      if (!(GetKeyState(VK_LBUTTON) & 0x8000)) Raise(ControlOf(*row).Event);
     }
   } else if (header.code == NM_CLICK) {
-    Raise(FPanelEvents.EffectsClick);
+    Raise(ControlOf(*row).Event);
   }
 }
 
 void TWin32ConfigView::DrawItem(const DRAWITEMSTRUCT& item) {
-  if (item.CtlID == kIdPreview) {
-    FPreview.Paint(item.hDC, item.rcItem);
-    return;
-  }
-  if (item.CtlID != kIdBanner) return;
+  const std::optional<size_t> row = RowOf(int(item.CtlID));
+  if (!row) return;
+  if (ControlOf(*row).Kind == Preview) FPreview.Paint(item.hDC, item.rcItem);
+  else if (ControlOf(*row).Kind == Banner) DrawBanner(item);
+}
+
+void TWin32ConfigView::DrawBanner(const DRAWITEMSTRUCT& item) const {
   // The banner's lowered frame, the picture centred in it and cut to it.
   RECT r = item.rcItem;
   FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(item.hDC, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   const TBitmap32& banner = FSpec.Banner;
   if (banner.Empty()) return;
-  const int32_t x = r.left + (r.right - r.left - banner.Width()) / 2;
-  const int32_t y = r.top + (r.bottom - r.top - banner.Height()) / 2;
+  // The picture grows with the screen's resolution as the panel does (its pixels are the
+  // designed ones at 96 dots per inch).
+  const int dpi = GetDeviceCaps(item.hDC, LOGPIXELSY);
+  const int32_t w = dpi > 96 ? MulDiv(banner.Width(), dpi, 96) : banner.Width();
+  const int32_t h = dpi > 96 ? MulDiv(banner.Height(), dpi, 96) : banner.Height();
+  const int32_t x = r.left + (r.right - r.left - w) / 2;
+  const int32_t y = r.top + (r.bottom - r.top - h) / 2;
   const int saved = SaveDC(item.hDC);
   IntersectClipRect(item.hDC, r.left, r.top, r.right, r.bottom);
+  SetStretchBltMode(item.hDC, HALFTONE);
+  SetBrushOrgEx(item.hDC, 0, 0, nullptr);
   const BITMAPINFO info = TopDownDibInfo(banner.Width(), banner.Height());
-  StretchDIBits(item.hDC, x, y, banner.Width(), banner.Height(), 0, 0, banner.Width(), banner.Height(), banner.Bits(),
-                &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(item.hDC, x, y, w, h, 0, 0, banner.Width(), banner.Height(), banner.Bits(), &info, DIB_RGB_COLORS,
+                SRCCOPY);
   RestoreDC(item.hDC, saved);
 }
 
@@ -734,16 +557,18 @@ INT_PTR TWin32ConfigView::PanelMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARA
       Notify(*reinterpret_cast<const NMHDR*>(lParam));
       return FALSE;
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == Control("tbEffectSpeed") && FModel && !FUpdating)
-        FModel->SetEffectSpeed(int32_t(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
+      if (const std::optional<size_t> row = RowOf(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+          row && ControlOf(*row).Kind == TrackBar && FModel && !FUpdating)
+        FModel->SetValue(ControlOf(*row).Binding,
+                         int32_t(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
       return TRUE;
     case WM_DRAWITEM:
       DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wParam) == Control("PanelWebBanner") && FSpec.Layout.BannerHandCursor &&
-          LOWORD(lParam) == HTCLIENT) {
+      if (const std::optional<size_t> row = RowOf(GetDlgCtrlID(reinterpret_cast<HWND>(wParam)));
+          row && ControlOf(*row).Kind == Banner && FSpec.Layout.BannerHandCursor && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
@@ -766,7 +591,7 @@ bool TWin32ConfigView::MainMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
   switch (msg) {
     case WM_CLOSE:
       // The close box, Alt+F4 and the system menu close as the Close button does.
-      Raise(FPanelEvents.CloseClick);
+      Raise(TPanelEvent::CloseClick);
       result = 0;
       return true;
     case WM_ACTIVATE:

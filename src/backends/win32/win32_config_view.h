@@ -1,27 +1,28 @@
 #pragma once
 // The configuration panel on Windows: the main form in its configuration shape hosts the panel,
-// a child dialog of common controls laid out as designed and scaled with the dialog font; the
-// About form and the playlist editor are modal dialogs owned by the form.
+// a child dialog of common controls made from the panel's table (config_panel_controls.h), each
+// at its designed rectangle scaled with the dialog font; the About form and the playlist editor
+// are modal dialogs owned by the form.
 //
 // Implements:
-//  [x] the panel: the banner strip (the package's picture centred in a lowered frame, the hand
-//      cursor over it when it opens an address), the page control with the visible pages, their
-//      groups and controls with the translated captions and their accelerators, the effect list
-//      with tick boxes, the speed track bar, the seconds field with its arrows, the radio groups
-//      and check boxes, the transition preview's picture, About, Website and Close
-//  [x] the controls bound to the settings model: a user's change goes into the model through its
-//      click rules and the controls show the model again (a last exit condition ticks again, the
-//      position group follows the size)
-//  [x] the playlist group's and dual-monitor group's rules, the form sized for the banner strip
+//  [x] the panel: a control of each kind of the table (the banner strip, the page control and its
+//      pages as child dialogs, group boxes, labels that fit their text, check boxes, radio groups,
+//      buttons, the seconds field with its arrows, the speed track bar, the effect list with tick
+//      boxes, the transition preview's picture) with the translated captions and accelerators
+//  [x] the controls bound to the settings model: a user's change goes into the model through the
+//      control's binding and the controls show the model again (a last exit condition ticks
+//      again, the position group follows the size)
+//  [x] what the package and the machine leave out or hide, the form sized for the banner strip
 //  [x] the keyboard as in any dialog: Tab, arrows, accelerators, Ctrl+Tab between the pages; Enter
 //      and Escape close, as do the Close button and the window's close box
-//  [x] the buttons' events posted to the message loop, not run inside a window procedure
+//  [x] the controls' events posted to the message loop, not run inside a window procedure
 //  [x] the preview's surface, painted from its canvas
 //  [x] the About form (icon, bold title, text, link) and the playlist editor (the paths, Add...
 //      with the system's file dialog, Remove, Remove All, Up, Down, Play, Stop, Close), modal
 #include "backends/win32/windows_api.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,27 +93,29 @@ class TWin32ConfigView : public IConfigPanelView {
   bool MainMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool KeyboardMessage(MSG& msg);
 
+  // The scale of the designed rectangles: the panel's dialog font. (The one place that turns
+  // designed pixels into the screen's.)
+  TDialogScale Scale() const;
   void Build();
-  void BuildGeneral(HWND page, const TDialogScale& s);
-  void BuildPosition(HWND page, const TDialogScale& s);
-  void BuildEffects(HWND page, const TDialogScale& s);
-  void BuildSound(HWND page, const TDialogScale& s);
-  void BuildBehavior(HWND page, const TDialogScale& s);
-  HWND Add(std::string_view name, HWND parent, const wchar_t* className, DWORD style, DWORD exStyle, int id,
-           const RECT& r);
-  // A control with the caption of its name.
-  HWND AddCaptioned(std::string_view name, HWND parent, const wchar_t* className, DWORD style, int id,
-                    const RECT& r);
-  std::wstring Caption(std::string_view name) const;
+  // The control of a row at `r` (pixels of its parent); none when it cannot be made.
+  HWND Make(size_t row, const RECT& r, bool startsGroup);
+  void MakePages(HWND tabs);
+  HWND MakeCheckList(size_t row, HWND parent, DWORD style, const RECT& r, const TDialogScale& s);
+  HWND MakePreview(size_t row, HWND parent, const RECT& r);
+  std::wstring Caption(size_t row) const;
+  // The row of a control's identifier, and the identifier of a row.
+  std::optional<size_t> RowOf(int id) const;
+  static int IdOf(size_t row);
   void ShowPage(int tab);
   void Destroy();
 
   void Command(int id, int code);
   void Notify(const NMHDR& header);
-  void SecondsChanged();
-  void ShowSeconds(bool always);
+  void ValueTyped(size_t row);
+  void ShowValue(size_t row, bool always);
   void DrawItem(const DRAWITEMSTRUCT& item);
-  void Raise(const std::function<void()>& event);
+  void DrawBanner(const DRAWITEMSTRUCT& item) const;
+  void Raise(TPanelEvent event);
 
   TWin32WindowServices& FWindows;
   TWin32Events& FEvents;
@@ -124,10 +127,12 @@ class TWin32ConfigView : public IConfigPanelView {
   TConfigPanelEvents FPanelEvents;
   HWND FPanel = nullptr;
   HWND FTabs = nullptr;
-  std::vector<TPage> FPages;       // the visible pages, in the order of their tabs
+  std::vector<TPage> FPages;            // the visible pages, in the order of their tabs
+  std::vector<HWND> FRows;              // each row's control, none for a row left out
+  std::map<size_t, HWND> FSpinArrows;   // the arrows of each spin edit
   std::map<std::string, HWND, std::less<>> FControls;
-  HWND FLastFocus = nullptr;        // the control that had the focus when the form lost it
-  bool FUpdating = false;           // the controls are being set from the model
+  HWND FLastFocus = nullptr;             // the control that had the focus when the form lost it
+  bool FUpdating = false;                // the controls are being set from the model
 };
 
 }  // namespace saver

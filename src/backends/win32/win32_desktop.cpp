@@ -1,6 +1,7 @@
 #include "backends/win32/win32_desktop.h"
 
 #include "backends/win32/windows_api.h"
+#include <shlobj.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -29,10 +30,14 @@ bool TWin32Desktop::CaptureDesktop(const TRect& rect, TBitmap32& into) {
 }
 
 std::string TWin32Desktop::WallpaperFile() {
+  // The user's own application data: an ordinary user may not write into the Windows folder.
   wchar_t folder[MAX_PATH + 1] = {};
-  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length > MAX_PATH) throw std::runtime_error("the Windows folder is unknown");
-  return NarrowPath(std::wstring(folder, length) + L"\\Screen Saver Wallpaper.bmp");
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    throw std::runtime_error("the application data folder is unknown");
+  const std::wstring ours = std::wstring(folder) + L"\\Lumivane";
+  if (!CreateDirectoryW(ours.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    throw std::runtime_error("the folder " + Utf8FromWide(ours) + " cannot be made");
+  return Utf8FromWide(ours + L"\\Screen Saver Wallpaper.bmp");
 }
 
 void TWin32Desktop::ApplyWallpaper(const std::string& file, bool stretched) {
@@ -40,7 +45,7 @@ void TWin32Desktop::ApplyWallpaper(const std::string& file, bool stretched) {
   if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("the desktop's settings cannot be written");
-  const std::wstring path = WidePath(file);
+  const std::wstring path = WideFromUtf8(file);
   const std::pair<const wchar_t*, std::wstring> values[] = {
       {L"Wallpaper", path},
       {L"TileWallpaper", L"0"},

@@ -12,7 +12,7 @@ class TWin32Desktop : public IDesktopServices {
   TRect ScreenRect() override { return FWindows.ScreenRect(); }
   std::vector<TRect> Monitors() override { return FWindows.Monitors(); }
   bool CaptureDesktop(const TRect& rect, TBitmap32& into) override;
-  // "Screen Saver Wallpaper.bmp" in the Windows folder.
+  // "Screen Saver Wallpaper.bmp" in the folder "Lumivane" of the user's application data.
   std::string WallpaperFile() override;
   // The wallpaper values under HKCU\Control Panel\Desktop, then the system told to apply them.
   void ApplyWallpaper(const std::string& file, bool stretched) override;

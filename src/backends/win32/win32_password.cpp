@@ -10,7 +10,7 @@ namespace saver {
 namespace {
 
 HMODULE LoadSystemLibrary(const char* name) {
-  return LoadLibraryW(WidePath(SystemFolder() + name).c_str());
+  return LoadLibraryW(WideFromUtf8(SystemFolder() + name).c_str());
 }
 
 template <typename TFunction>

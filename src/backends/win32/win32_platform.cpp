@@ -27,6 +27,7 @@ TWin32Platform::TWin32Platform() {
   FServices.WorkFolder = WorkFolder.get();
   FServices.Fonts = Fonts.get();
   FServices.Media = &Media;
+  FServices.Movies = &Movies;
   FServices.ConfigPanel = &ConfigPanel;
 }
 

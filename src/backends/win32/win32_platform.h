@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "backends/win32/flash_control.h"
 #include "backends/win32/mci_media.h"
 #include "backends/win32/registry_settings_store.h"
 #include "backends/win32/win32_clock.h"
@@ -49,6 +50,7 @@ class TWin32Platform {
   TWin32Shell Shell;
   TWin32PasswordServices Password;
   TMciMedia Media{Windows, Loop};
+  TFlashControls Movies{Windows};
   TRegistrySettingsStore Settings;
   TWin32ConfigView ConfigPanel{Windows, Events, Loop};
   std::unique_ptr<IWorkFolder> WorkFolder;

@@ -29,8 +29,9 @@ std::string TemporaryFolder();
 // separator.
 std::string TempBesideHistory(const std::string& history);
 
-// The work folder: on 2000 and XP the "Temp" folder beside the user's History folder when it
-// exists, otherwise the system's temporary folder.
+// The work folder: a folder of the run's own inside "Lumivane Saver" in the system's folder for
+// work files (on 2000 and XP the "Temp" folder beside the user's History folder when it exists,
+// otherwise the system's temporary folder).
 std::unique_ptr<IWorkFolder> CreateWindowsWorkFolder();
 
 }  // namespace saver

@@ -25,6 +25,9 @@
 #include "backends/linux/host_request.h"
 #include "backends/linux/linux_platform.h"
 #endif
+#ifdef SAVER_HAVE_WEBKIT
+#include "backends/webkit/webkit_movies.h"
+#endif
 
 namespace {
 
@@ -83,6 +86,9 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
   std::unique_ptr<saver::IConfigPanelView> panel;
   if (!ShowsConfiguration(start) || saver::GtkPanelAvailable()) panel = saver::AttachGtkConfigPanel(platform);
   else platform.Services().ConfigPanelMissing = saver::kGtkPanelMissing;
+#ifdef SAVER_HAVE_WEBKIT
+  const auto movies = saver::AttachWebKitMovies(platform);
+#endif
   saver::TRandom random;
   return saver::RunSaver(platform.Services(), start, random);
 }

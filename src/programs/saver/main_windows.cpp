@@ -22,7 +22,7 @@ std::string OwnProgramFile() {
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
-      return saver::NarrowPath(path);
+      return saver::Utf8FromWide(path);
     }
     path.resize(path.size() * 2);
   }
@@ -33,7 +33,7 @@ std::vector<std::string> Arguments() {
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.push_back(saver::NarrowPath(argv[i]));
+  for (int i = 1; i < count; ++i) args.push_back(saver::Utf8FromWide(argv[i]));
   LocalFree(argv);
   return args;
 }

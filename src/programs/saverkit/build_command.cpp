@@ -10,6 +10,7 @@
 #include "package/package_writer.h"
 #include "programs/saverkit/build_staging.h"
 #include "programs/saverkit/content_checks.h"
+#include "programs/saverkit/flash_player_block.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "transitions/effect_table.h"
 
@@ -66,9 +67,15 @@ class TProgressLine {
 
 int RunBuild(const std::vector<std::string>& args) {
   std::string manifestPath, outPath, playerPath;
+  TFlashPlayerChoice flashPlayer;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" || arg == "--output" || arg == "--player") {
+    if (arg == "--flash-player") {
+      if (i + 1 >= args.size()) throw TUsageError(arg + " needs a folder or none");
+      flashPlayer.Given = true;
+      flashPlayer.None = args[++i] == "none";
+      flashPlayer.Folder = args[i];
+    } else if (arg == "-o" || arg == "--output" || arg == "--player") {
       if (i + 1 >= args.size()) throw TUsageError(arg + " needs a path");
       (arg == "--player" ? playerPath : outPath) = args[++i];
     } else if (!arg.empty() && arg[0] == '-') {
@@ -95,7 +102,9 @@ int RunBuild(const std::vector<std::string>& args) {
     const TPlayerChoice player = playerPath.empty() ? DefaultPlayer() : TPlayerChoice{playerPath, "given"};
     playerUsed = player;
     TBuildStaging staging;
-    const TManifest staged = staging.Prepare(manifest);
+    TManifest staged = staging.Prepare(manifest);
+    if (flashPlayer.None) staged.Flash.Path.clear();
+    if (auto block = FlashPlayerBlockFor(staged, player.Path, flashPlayer, staging.Folder())) staged.Flash.Path = *block;
     TProgressLine progress("building " + outPath);
     result = BuildSaver(staged, player.Path, outPath, std::ref(progress));
   } catch (const TManifestError& error) {
@@ -114,7 +123,7 @@ int RunBuild(const std::vector<std::string>& args) {
 
 extern const TCommand kBuildCommand = {
     "build",
-    "MANIFEST.toml -o OUT [--player PATH]",
+    "MANIFEST.toml -o OUT [--player PATH] [--flash-player none|DIR]",
     "make a saver: the player followed by a package built from a TOML manifest",
     "The manifest names the layout's own fields: [fixed] for the fixed record (sizes, counts and\n"
     "extensions are computed), `strings` for the 18 texts (text 16 may be a list of effect\n"
@@ -127,7 +136,10 @@ extern const TCommand kBuildCommand = {
     "A player that already carries a package has it replaced. The player defaults to the portable\n"
     "player where scripts/portable built it (any x86-64 Linux with glibc 2.31 or newer and X runs\n"
     "it), else to the `saver` built beside saverkit (it needs this system's libraries); the last\n"
-    "line says which player was used. OUT is written completely or not at all.\n",
+    "line says which player was used. OUT is written completely or not at all.\n"
+    "A Linux saver whose show has Flash items carries the web Flash player's files in its Flash\n"
+    "block, taken from flash-player beside saverkit; --flash-player DIR takes them from DIR instead\n"
+    "(for any player, in place of the manifest's `flash` file), --flash-player none stores none.\n",
     &RunBuild,
 };
 

@@ -22,6 +22,8 @@ class TBuildStaging {
   // preview is made from the first picture when none is given. Throws TManifestError naming the
   // file when a photo cannot be turned.
   TManifest Prepare(const TManifest& manifest);
+  // The private folder, for other files made on the way.
+  const std::filesystem::path& Folder() const { return FFolder; }
 
  private:
   std::filesystem::path FFolder;

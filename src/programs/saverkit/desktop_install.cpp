@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kProgramsResource = "programs:";
+
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -31,12 +35,16 @@ void WriteText(const fs::path& file, const std::string& text, fs::perms perms = 
                                                                                fs::perms::owner_write |
                                                                                fs::perms::group_read |
                                                                                fs::perms::others_read) {
-  fs::create_directories(file.parent_path());
   const fs::path temporary = file.string() + ".saverkit-new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+    if (!out.flush()) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw std::runtime_error("cannot write " + file.string());
+    }
   }
   fs::permissions(temporary, perms);
   fs::rename(temporary, file);
@@ -64,6 +72,30 @@ std::string ExecQuoted(const std::string& path) {
   return out + "\"";
 }
 
+// A path as one word of a shell command (XScreenSaver runs its programs through the shell).
+std::string ShellQuoted(const std::string& path) {
+  std::string out = "'";
+  for (char c : path) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// A title inside XScreenSaver's quoted program name: a double quote would end the name there
+// and make the rest shell text, a backslash would escape what follows it and a line break would
+// end the entry, so each is given a look-alike that is none of them.
+std::string XscreensaverTitle(const std::string& title) {
+  std::string out;
+  for (char c : title) {
+    if (c == '"') out += "\xE2\x80\x9D";        // the closing quotation mark
+    else if (c == '\\') out += "\xE2\x88\x96";  // the set minus
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) out += ' ';
+    else out += c;
+  }
+  return out;
+}
+
 // The saver's name in its package (Windows-1252 bytes).
 std::string RawSaverName(const fs::path& saver) {
   TPackageReader reader(saver.string());
@@ -72,11 +104,109 @@ std::string RawSaverName(const fs::path& saver) {
   return strings.Strings[kStringSaverName];
 }
 
-// That name as UTF-8, for titles; the install name when the package has none.
-std::string SaverTitle(const std::string& rawName, const std::string& name) {
-  std::string title;
-  for (char c : rawName) AppendUtf8(title, Windows1252ToUnicode(static_cast<unsigned char>(c)));
-  return title.empty() ? name : title;
+// What kind of program a file begins as: a Linux program (ELF), a Windows one (MZ) or neither.
+std::string ProgramKind(const fs::path& file) {
+  char head[4] = {};
+  std::ifstream(file, std::ios::binary).read(head, 4);
+  if (std::memcmp(head, "\x7F" "ELF", 4) == 0) return "linux";
+  if (head[0] == 'M' && head[1] == 'Z') return "windows";
+  return "";
+}
+
+// The folders of `path` (and `path` itself) that do not exist yet, the deepest first.
+std::vector<fs::path> MissingFolders(const fs::path& path) {
+  std::vector<fs::path> missing;
+  for (fs::path p = path; !p.empty() && !fs::exists(p) && p != p.parent_path(); p = p.parent_path())
+    missing.push_back(p);
+  return missing;
+}
+
+// What an install has done so far, undone in reverse when a later step fails: an install is all
+// or nothing.
+class TSteps {
+ public:
+  ~TSteps() {
+    if (FDone) return;
+    for (auto it = FUndo.rbegin(); it != FUndo.rend(); ++it) {
+      try {
+        (*it)();
+      } catch (...) {
+      }
+    }
+  }
+  void Then(std::function<void()> undo) { FUndo.push_back(std::move(undo)); }
+  void Commit() { FDone = true; }
+
+ private:
+  std::vector<std::function<void()>> FUndo;
+  bool FDone = false;
+};
+
+// The lines of the programs resource: from the "programs:" line through the first line that does
+// not end with a backslash.
+struct TProgramsResource {
+  size_t Start = 0;  // the "programs:" line
+  size_t LastLine = 0;
+  size_t End = 0;  // the end of the last line, before its line break
+};
+
+std::optional<TProgramsResource> FindPrograms(const std::string& text) {
+  size_t at = text.compare(0, kProgramsResource.size(), kProgramsResource) == 0 ? 0 : text.find("\nprograms:");
+  if (at == std::string::npos) return std::nullopt;
+  if (at != 0) ++at;
+  TProgramsResource resource{at, at, at};
+  for (size_t line = at;;) {
+    const size_t end = std::min(text.find('\n', line), text.size());
+    resource.LastLine = line;
+    resource.End = end;
+    if (end == line || text[end - 1] != '\\' || end == text.size()) break;
+    line = end + 1;
+  }
+  return resource;
+}
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+// The program's entry added at the end of the list, so no entry's position (which "selected:"
+// counts) moves: the text the resource's last line becomes. `entry` is the entry without its
+// line's continuation.
+std::string AppendedToPrograms(const std::string& lastLine, bool onlyLine, const std::string& entry) {
+  if (onlyLine) {
+    const std::string rest = lastLine.substr(kProgramsResource.size());
+    if (IsBlank(rest)) return "programs:\t\\\n" + entry;
+    return lastLine + (rest.find("\\n") == std::string::npos ? " \\n" : "") + "\\\n" + entry;
+  }
+  // The entries continue onto a blank line that ends the list: the entry goes before it.
+  if (IsBlank(lastLine)) return entry + "\\\n" + lastLine;
+  std::string trimmed = lastLine;
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
+  const bool separated = trimmed.size() >= 2 && trimmed.compare(trimmed.size() - 2, 2, "\\n") == 0;
+  return lastLine + (separated ? "" : " \\n") + "\\\n" + entry;
+}
+
+// Takes a program's entry out of a programs list that changed since the install (XScreenSaver
+// rewrites the file when its settings are saved): the line naming the program goes, and when it
+// was the last one, the continuation that led to it. False when no such line is there.
+bool RemoveProgramLine(std::string& text, const std::string& program) {
+  const std::optional<TProgramsResource> resource = FindPrograms(text);
+  if (!resource) return false;
+  for (size_t line = resource->Start; line <= resource->LastLine;) {
+    const size_t end = std::min(text.find('\n', line), text.size());
+    if (line != resource->Start && text.substr(line, end - line).find(program) != std::string::npos) {
+      if (line == resource->LastLine) {
+        // The line before continued onto this one: its continuation goes with it.
+        const size_t previousEnd = line - 1;
+        text.erase(previousEnd - 1, end - (previousEnd - 1));
+      } else {
+        text.erase(line, end + 1 - line);
+      }
+      return true;
+    }
+    line = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -96,79 +226,114 @@ std::string InstallName(const fs::path& saver) {
 
 std::vector<std::string> InstallSaver(const fs::path& saver, const TDesktopPlaces& places) {
   if (!fs::is_regular_file(saver)) throw std::runtime_error(saver.string() + ": no such file");
-  std::string rawName, title;
   const std::string name = InstallName(saver);
+  std::string rawName;
   try {
     rawName = RawSaverName(saver);
-    title = SaverTitle(rawName, name);
   } catch (const std::exception& error) {
     throw std::runtime_error(saver.string() + ": not a saver (" + error.what() + ")");
   }
-  if (fs::exists(RecordFile(places, name)))
-    throw std::runtime_error(name + " is installed already: saverkit uninstall " + name + " first");
+  const std::string kind = ProgramKind(saver);
+  if (kind == "windows")
+    throw std::runtime_error(saver.string() + ": a Windows saver (it carries the Windows player); build it with the "
+                             "Linux player to install it here, or copy it to a Windows PC");
+  if (kind != "linux") throw std::runtime_error(saver.string() + ": not a Linux program");
+  const std::string title = rawName.empty() ? name : DecodeWindows1252(rawName);
 
   std::vector<std::string> done;
+  // The same name again replaces the earlier install (its settings stay).
+  if (fs::exists(RecordFile(places, name))) {
+    UninstallSaver(name, false, places);
+    done.push_back("replaced the earlier install of " + name);
+  }
+
+  TSteps steps;
   nlohmann::json record;
   record["name"] = name;
-  record["saver_name"] = rawName;
+  record["saver_name"] = DecodeWindows1252(rawName);
   record["files"] = nlohmann::json::array();
+  record["folders"] = nlohmann::json::array();
+  // Makes the folder a file goes into, noting the folders that were not there.
+  const auto folderFor = [&](const fs::path& file) {
+    const std::vector<fs::path> missing = MissingFolders(file.parent_path());
+    fs::create_directories(file.parent_path());
+    for (const fs::path& folder : missing) record["folders"].push_back(folder.string());
+    // Undone in reverse: the deepest folder first.
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      const fs::path folder = *it;
+      steps.Then([folder] {
+        std::error_code ignored;
+        fs::remove(folder, ignored);
+      });
+    }
+  };
+  // Writes a file of the install, to be taken away again by an undo or the uninstall.
+  const auto writeFile = [&](const fs::path& file, const std::string& text) {
+    folderFor(file);
+    WriteText(file, text);
+    record["files"].push_back(file.string());
+    steps.Then([file] {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    });
+  };
 
   // The program, where XScreenSaver's display programs are kept for this user.
   const fs::path program = places.Home / ".local" / "libexec" / "xscreensaver" / name;
-  fs::create_directories(program.parent_path());
+  folderFor(program);
   fs::copy_file(saver, program.string() + ".saverkit-new", fs::copy_options::overwrite_existing);
   fs::permissions(program.string() + ".saverkit-new", fs::perms::owner_all | fs::perms::group_read |
                                                           fs::perms::group_exec | fs::perms::others_read |
                                                           fs::perms::others_exec);
   fs::rename(program.string() + ".saverkit-new", program);
   record["files"].push_back(program.string());
+  record["program"] = program.string();
+  steps.Then([program] {
+    std::error_code ignored;
+    fs::remove(program, ignored);
+  });
   done.push_back("copied the saver to " + program.string());
 
-  // XScreenSaver's programs list: one entry added at its top; the file is created when missing.
+  // XScreenSaver's programs list: one entry added at its end; the file is made when missing.
   const fs::path xscreensaver = places.Home / ".xscreensaver";
-  const std::string command = "\t\"" + title + "\"  " + program.string() + " -root \\n";
-  // An entry followed by others continues the resource on the next line; the last one does not.
-  const std::string entryFollowed = command + "\\";
-  const std::string programsLine = "programs:\t\\";
+  const std::string entry =
+      "\t\"" + XscreensaverTitle(title) + "\"  " + ShellQuoted(program.string()) + " -root \\n";
   if (fs::exists(xscreensaver)) {
-    std::string text = ReadText(xscreensaver);
-    size_t at = text.compare(0, 9, "programs:") == 0 ? 0 : text.find("\nprograms:");
-    if (at != std::string::npos && at != 0) ++at;
-    if (at == std::string::npos) {
-      const std::string added = (text.empty() || text.back() == '\n' ? "" : "\n") + programsLine + "\n" + command + "\n";
-      text += added;
-      record["xscreensaver_appended"] = added;
-    } else {
-      const size_t end = std::min(text.find('\n', at), text.size());
-      const std::string line = text.substr(at, end - at);
-      std::string rest = line.substr(9);
-      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.erase(0, 1);
-      std::string replacement;
-      if (rest == "\\") replacement = line + "\n" + entryFollowed;                   // entries below
-      else if (rest.empty()) replacement = programsLine + "\n" + command;           // an empty list
-      else replacement = programsLine + "\n" + entryFollowed + "\n\t" + rest;       // an entry on the line
-      text.replace(at, line.size(), replacement);
+    const std::string before = ReadText(xscreensaver);
+    std::string text = before;
+    if (const std::optional<TProgramsResource> resource = FindPrograms(text)) {
+      const std::string line = text.substr(resource->LastLine, resource->End - resource->LastLine);
+      const std::string replacement = AppendedToPrograms(line, resource->LastLine == resource->Start, entry);
+      text.replace(resource->LastLine, line.size(), replacement);
       record["xscreensaver_original"] = line;
       record["xscreensaver_replacement"] = replacement;
+    } else {
+      const std::string added = std::string(text.empty() || text.back() == '\n' ? "" : "\n") + "programs:\t\\\n" +
+                                entry + "\n";
+      text += added;
+      record["xscreensaver_appended"] = added;
     }
     WriteText(xscreensaver, text);
+    steps.Then([xscreensaver, before] { WriteText(xscreensaver, before); });
   } else {
-    WriteText(xscreensaver, programsLine + "\n" + command + "\n");
-    record["files"].push_back(xscreensaver.string());
+    const std::string created = "programs:\t\\\n" + entry + "\n";
+    WriteText(xscreensaver, created);
+    record["xscreensaver_created"] = created;
+    steps.Then([xscreensaver] {
+      std::error_code ignored;
+      fs::remove(xscreensaver, ignored);
+    });
   }
-  done.push_back("added \"" + title + "\" to the programs of " + xscreensaver.string());
+  done.push_back("added \"" + title + "\" at the end of the programs of " + xscreensaver.string());
 
   // XScreenSaver's description of the program, for its settings window.
   const fs::path xml = places.ConfigDir / (name + ".xml");
-  std::error_code error;
-  fs::create_directories(places.ConfigDir, error);
   try {
-    WriteText(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<screensaver name=\"" + MarkupEscaped(name) +
+    writeFile(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<screensaver name=\"" + MarkupEscaped(name) +
                        "\" _label=\"" + MarkupEscaped(title) + "\">\n  <command arg=\"-root\"/>\n"
                        "  <_description>\nA slideshow that carries its own pictures, music and effects. Its "
                        "own settings open with: " + MarkupEscaped(program.string()) + " /c\n  </_description>\n"
                        "</screensaver>\n");
-    record["files"].push_back(xml.string());
     done.push_back("described it for XScreenSaver's settings in " + xml.string());
   } catch (const std::exception&) {
     done.push_back("left out XScreenSaver's description (" + places.ConfigDir.string() +
@@ -177,20 +342,22 @@ std::vector<std::string> InstallSaver(const fs::path& saver, const TDesktopPlace
 
   // XFCE's screen saver finds savers by their desktop entries; the menu gets one for the settings.
   const fs::path xfce = places.Home / ".local" / "share" / "applications" / "screensavers" / (name + ".desktop");
-  WriteText(xfce, "[Desktop Entry]\nType=Application\nName=" + EntryValue(title) +
+  writeFile(xfce, "[Desktop Entry]\nType=Application\nName=" + EntryValue(title) +
                       "\nComment=Slideshow screen saver\nTryExec=" + program.string() +
                       "\nExec=" + ExecQuoted(program.string()) + " -root\nCategories=Screensaver;\nNoDisplay=true\n");
-  record["files"].push_back(xfce.string());
   done.push_back("added the screen saver entry " + xfce.string());
   const fs::path settings = places.Home / ".local" / "share" / "applications" / (name + "-settings.desktop");
-  WriteText(settings, "[Desktop Entry]\nType=Application\nName=" + EntryValue(title) +
+  writeFile(settings, "[Desktop Entry]\nType=Application\nName=" + EntryValue(title) +
                           " settings\nComment=Display time, order, effects, sound and exit conditions\nExec=" +
                           ExecQuoted(program.string()) + " /c\nIcon=preferences-desktop-screensaver\n"
                           "Categories=Settings;DesktopSettings;\nTerminal=false\n");
-  record["files"].push_back(settings.string());
   done.push_back("added the settings entry " + settings.string());
 
-  WriteText(RecordFile(places, name), record.dump(2) + "\n");
+  // The record last: it names only what is there.
+  const fs::path recordFile = RecordFile(places, name);
+  folderFor(recordFile);
+  WriteText(recordFile, record.dump(2) + "\n");
+  steps.Commit();
   return done;
 }
 
@@ -198,10 +365,16 @@ std::vector<std::string> UninstallSaver(const std::string& name, bool settings, 
   const fs::path recordFile = RecordFile(places, name);
   if (!fs::exists(recordFile)) throw std::runtime_error(name + " is not installed by saverkit");
   const nlohmann::json record = nlohmann::json::parse(ReadText(recordFile));
+  const std::string saverName = record.value("saver_name", std::string());
+  if (settings && saverName.empty())
+    throw std::runtime_error(name + "'s package names no saver: its settings cannot be told from other savers', so "
+                             "none are removed (uninstall it without --settings)");
   std::vector<std::string> done;
+  const std::string program = record.value("program", std::string());
   for (const auto& file : record.at("files")) {
+    const std::string path = file.get<std::string>();
     std::error_code error;
-    if (fs::remove(file.get<std::string>(), error)) done.push_back("removed " + file.get<std::string>());
+    if (fs::remove(path, error)) done.push_back("removed " + path);
   }
   // The programs list as it was before, when the file still holds what was added.
   const fs::path xscreensaver = places.Home / ".xscreensaver";
@@ -213,22 +386,48 @@ std::vector<std::string> UninstallSaver(const std::string& name, bool settings, 
       added = record["xscreensaver_replacement"].get<std::string>();
       original = record["xscreensaver_original"].get<std::string>();
     }
+    const std::string created = record.value("xscreensaver_created", std::string());
     const size_t at = added.empty() ? std::string::npos : text.find(added);
-    if (at != std::string::npos) {
+    if (!created.empty() && text == created) {
+      fs::remove(xscreensaver);
+      done.push_back("removed " + xscreensaver.string() + ", which holds nothing else");
+    } else if (at != std::string::npos) {
       text.replace(at, added.size(), original);
       WriteText(xscreensaver, text);
       done.push_back("took it out of the programs of " + xscreensaver.string());
-    } else if (!added.empty()) {
+    } else if (!program.empty() && RemoveProgramLine(text, program)) {
+      WriteText(xscreensaver, text);
+      done.push_back("took its line out of the programs of " + xscreensaver.string());
+    } else if (!added.empty() || !created.empty()) {
       done.push_back(xscreensaver.string() + " has changed since: take its entry out of the programs there");
     }
   }
   if (settings) {
     TSettingsFileStore store(TSettingsFileStore::DefaultPath());
-    const std::string saverName = record.value("saver_name", std::string());
-    if (store.DeleteKey(SettingsKeyPath(saverName))) done.push_back("removed the settings of \"" + saverName + "\"");
+    // The package's name in its own code page, as the player keys its settings.
+    std::string key;
+    try {
+      key = EncodeWindows1252(saverName);
+    } catch (const TEncodingError&) {
+      key = saverName;
+    }
+    if (store.DeleteKey(SettingsKeyPath(key))) done.push_back("removed the settings of \"" + saverName + "\"");
     else done.push_back("\"" + saverName + "\" had no stored settings");
   }
   fs::remove(recordFile);
+  // The folders the install made, when nothing else has come into them.
+  std::vector<fs::path> folders;
+  if (record.contains("folders"))
+    for (const auto& folder : record["folders"]) folders.emplace_back(folder.get<std::string>());
+  folders.push_back(recordFile.parent_path());
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+  });
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    if (fs::is_directory(folder, error) && fs::is_empty(folder, error) && fs::remove(folder, error))
+      done.push_back("removed the folder " + folder.string());
+  }
   return done;
 }
 

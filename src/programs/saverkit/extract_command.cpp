@@ -10,6 +10,7 @@
 #include "package/package_reader.h"
 #include "programs/saverkit/package_text.h"
 #include "programs/saverkit/saverkit_commands.h"
+#include "text/file_names.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -46,6 +47,7 @@ const char* Problem(TExtractStatus status) {
     case TExtractStatus::BadData: return "its packed data is damaged";
     case TExtractStatus::SourceUnreadable: return "the file cannot be read";
     case TExtractStatus::TargetUnwritable: return "the output file cannot be written";
+    case TExtractStatus::NoRoom: return "the output folder has too little room for it";
   }
   return "unknown failure";
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "package/flash_block.h"
 #include "package/manifest.h"
 #include "package/package_reader.h"
 #include "programs/saverkit/package_text.h"
@@ -103,6 +104,26 @@ void PrintFields(const TRecord& record, std::span<const TRecordField<TRecord>> f
   }
 }
 
+// What the Flash block carries: the web player's files (Linux) or a control file (Windows).
+void PrintFlashBlock(const TPackage& p) {
+  switch (FlashBlockKind(p)) {
+    case TFlashBlockKind::Empty: return;
+    case TFlashBlockKind::Control:
+      std::printf("  Flash block: a Flash control file of %lld bytes (Windows)\n",
+                  static_cast<long long>(p.BlockSize(TPackageBlock::Flash)));
+      return;
+    case TFlashBlockKind::PlayerFiles: break;
+  }
+  try {
+    const std::vector<TFlashPlayerFile> files = ReadFlashPlayerFiles(p);
+    std::printf("  Flash block: the web Flash player's files (Linux), %zu:\n", files.size());
+    for (const TFlashPlayerFile& file : files)
+      std::printf("    %-40s %10u bytes packed in %u\n", file.Name.c_str(), file.Size, file.PackedSize);
+  } catch (const TPackageError& error) {
+    std::printf("  Flash block: the web Flash player's files, damaged: %s\n", error.what());
+  }
+}
+
 void PrintSummary(const TPackage& p) {
   std::printf("%s\n", p.FilePath.c_str());
   std::printf("  file of %lld bytes; package of %d bytes at %lld\n", static_cast<long long>(p.FileSize),
@@ -113,6 +134,7 @@ void PrintSummary(const TPackage& p) {
     std::printf("    %2d %-20s at %10lld  %10lld bytes\n", k, kBlockNames[k], static_cast<long long>(p.BlockStart(block)),
                 static_cast<long long>(p.BlockSize(block)));
   }
+  PrintFlashBlock(p);
   std::printf("  settings:\n");
   PrintFields(p.Fixed, FixedSizeInfoFields(), true);
   std::printf("  texts:\n");

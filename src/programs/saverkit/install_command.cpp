@@ -36,11 +36,14 @@ extern const TCommand kInstallCommand = {
     "SAVER [--config-dir DIR]",
     "put a saver where Linux desktops look for screen savers",
     "Copies the saver to ~/.local/libexec/xscreensaver/NAME (NAME: its file name without the\n"
-    "extension), adds it at the top of the programs in ~/.xscreensaver (made when missing; the\n"
-    "other lines stay as they are), describes it for XScreenSaver's settings in its description\n"
-    "folder (default /usr/share/xscreensaver/config, written only when it can be), and adds a\n"
-    "screen saver entry for XFCE and a menu entry that opens the saver's own settings. It says\n"
-    "what it did; saverkit uninstall NAME takes exactly that away again.\n",
+    "extension), adds it at the end of the programs in ~/.xscreensaver (made when missing; the\n"
+    "other lines stay as they are, and no entry moves, so a chosen saver stays chosen), describes\n"
+    "it for XScreenSaver's settings in its description folder (default\n"
+    "/usr/share/xscreensaver/config, written only when it can be), and adds a screen saver entry\n"
+    "for XFCE and a menu entry that opens the saver's own settings. The saver must carry the\n"
+    "Linux player. A saver installed under the same NAME before is replaced (its settings stay).\n"
+    "An install that fails leaves nothing behind. It says what it did; saverkit uninstall NAME\n"
+    "takes exactly that away again.\n",
     &RunInstall,
 };
 

@@ -28,8 +28,9 @@ extern const TCommand kUninstallCommand = {
     "uninstall",
     "NAME [--settings]",
     "take away what saverkit install put into the desktop for a saver",
-    "Removes the files install wrote and its entry in ~/.xscreensaver, leaving the rest of that\n"
-    "file as it was. With --settings the saver's stored settings go too.\n",
+    "Removes the files install wrote, the folders it made (when nothing else is in them) and its\n"
+    "entry in ~/.xscreensaver, leaving the rest of that file as it was. With --settings the\n"
+    "saver's stored settings go too.\n",
     &RunUninstall,
 };
 
