@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 #include "backends/win32/win32_windows.h"
 
 namespace saver {

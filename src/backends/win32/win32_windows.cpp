@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -11,7 +11,7 @@
 #include "app/application.h"
 #include "app/program_info.h"
 #include "backends/win32/win32_platform.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/wic/wic_support.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/wic_support.h"
+#include "backends/win32/windows_text.h"
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
 #include "pictures/gif_data.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
+#include "backends/win32/windows_text.h"
 #include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_config_view.h"
 #include "backends/win32/win32_events.h"

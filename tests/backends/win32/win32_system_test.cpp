@@ -13,7 +13,7 @@
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_shell.h"
 #include "backends/win32/win32_system.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 #include "package/item_access.h"
 #include "package/package_reader.h"
 #include "text/file_names.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace {
 

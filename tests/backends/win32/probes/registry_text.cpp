@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 int main() {
   int count = 0;

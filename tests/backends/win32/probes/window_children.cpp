@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

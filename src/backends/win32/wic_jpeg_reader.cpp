@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "backends/wic/wic_support.h"
+#include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
 #include "text/file_names.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/wic_support.h"
+#include "backends/win32/gdi_dib.h"
+#include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
 
 namespace saver {

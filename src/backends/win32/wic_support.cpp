@@ -1,9 +1,9 @@
-#include "backends/wic/wic_support.h"
+#include "backends/win32/wic_support.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 #include "pictures/codecs.h"
 
 namespace saver::wic {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "backends/wic/wic_support.h"
+#include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
 #include "pictures/gif_data.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "backends/wic/wic_support.h"
+#include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
 #include "text/file_names.h"
 

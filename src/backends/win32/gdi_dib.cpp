@@ -1,4 +1,4 @@
-#include "backends/wic/gdi_dib.h"
+#include "backends/win32/gdi_dib.h"
 
 namespace saver {
 
