@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 
 namespace saver::testing {
 

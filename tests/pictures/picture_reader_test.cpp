@@ -3,7 +3,7 @@
 
 #include "picture_fixtures.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 
 namespace saver::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "package/package_records.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "settings/settings.h"
 
 namespace saver::testing {

@@ -18,7 +18,7 @@
 #include <numeric>
 
 #include "package/item_access.h"
-#include "pictures/apng_file.h"
+#include "backends/codecs/apng_file.h"
 #include "settings/settings.h"
 #include "support/saver_fixture.h"
 #include "transitions/trans_thread.h"

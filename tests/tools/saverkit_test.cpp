@@ -13,7 +13,7 @@
 #include "package/package_writer.h"
 #include "package/test_support.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "saverkit_fixture.h"
 
 namespace saver {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "support/temp_folder.h"
 #include "transitions/trans_trace.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "pictures/picture_fixtures.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "slideshow/pres_panel.h"
 #include "wine_support.h"
 

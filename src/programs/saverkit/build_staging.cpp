@@ -8,7 +8,7 @@
 #include "pictures/bmp_file.h"
 #include "pictures/codecs.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "programs/saverkit/photo_import.h"
 #include "programs/saverkit/photo_upright.h"
 #include "slideshow/fitting.h"

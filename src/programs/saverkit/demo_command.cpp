@@ -11,7 +11,7 @@
 #include <string>
 
 #include "draw/bitmap32.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 #include "programs/saverkit/saverkit_commands.h"
 
 namespace saver {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "pictures/codecs.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 
 namespace saver {
 

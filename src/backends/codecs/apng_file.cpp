@@ -1,5 +1,5 @@
 // Animated PNG: the frames are written whole (no offsets, no blending), each deflated by zlib.
-#include "pictures/apng_file.h"
+#include "backends/codecs/apng_file.h"
 
 #include <zlib.h>
 

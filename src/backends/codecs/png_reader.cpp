@@ -3,7 +3,7 @@
 #include <png.h>
 
 #include "pictures/codecs.h"
-#include "pictures/png_file.h"
+#include "backends/codecs/png_file.h"
 
 namespace saver {
 
