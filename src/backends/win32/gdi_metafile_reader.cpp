@@ -9,6 +9,7 @@
 #include "backends/win32/gdi_dib.h"
 #include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -19,9 +20,6 @@ constexpr size_t kPlaceableHeaderSize = 22;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr int32_t kHimetricPerInch = 2540;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(U16(p)) | (uint32_t(U16(p + 2)) << 16); }
-
 struct TEnhMetaFile {
   HENHMETAFILE Handle = nullptr;
   ~TEnhMetaFile() {
@@ -30,23 +28,23 @@ struct TEnhMetaFile {
 };
 
 bool IsEmf(const std::vector<uint8_t>& bytes) {
-  return bytes.size() >= 88 && U32(&bytes[0]) == EMR_HEADER && U32(&bytes[40]) == kEmfSignature;
+  return bytes.size() >= 88 && ReadLe32(&bytes[0]) == EMR_HEADER && ReadLe32(&bytes[40]) == kEmfSignature;
 }
 
 // A WMF's records as an enhanced metafile. The placeable header's bounding box, in units of which
 // `inch` make an inch, gives the picture's size; without it GDI sizes the picture from the
 // records' own extents.
 HENHMETAFILE FromWindowsMetafile(const std::vector<uint8_t>& bytes, const std::string& path) {
-  const bool placeable = bytes.size() >= kPlaceableHeaderSize && U32(&bytes[0]) == kPlaceableKey;
+  const bool placeable = bytes.size() >= kPlaceableHeaderSize && ReadLe32(&bytes[0]) == kPlaceableKey;
   const size_t start = placeable ? kPlaceableHeaderSize : 0;
   // The records start with an 18-byte header of type 1 (memory) or 2 (disk).
-  if (bytes.size() < start + 18 || (U16(&bytes[start]) != 1 && U16(&bytes[start]) != 2))
+  if (bytes.size() < start + 18 || (ReadLe16(&bytes[start]) != 1 && ReadLe16(&bytes[start]) != 2))
     throw TPictureError("not a metafile: " + path);
   METAFILEPICT picture{};
   if (placeable) {
-    const int32_t left = int16_t(U16(&bytes[6])), top = int16_t(U16(&bytes[8]));
-    const int32_t right = int16_t(U16(&bytes[10])), bottom = int16_t(U16(&bytes[12]));
-    const int32_t inch = U16(&bytes[14]);
+    const int32_t left = int16_t(ReadLe16(&bytes[6])), top = int16_t(ReadLe16(&bytes[8]));
+    const int32_t right = int16_t(ReadLe16(&bytes[10])), bottom = int16_t(ReadLe16(&bytes[12]));
+    const int32_t inch = ReadLe16(&bytes[14]);
     if (inch == 0 || right == left || bottom == top) throw TPictureError("metafile of no size: " + path);
     picture.mm = MM_ANISOTROPIC;
     picture.xExt = MulDiv(std::abs(right - left), kHimetricPerInch, inch);

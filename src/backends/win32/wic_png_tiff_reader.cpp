@@ -8,6 +8,7 @@
 
 #include "backends/win32/wic_support.h"
 #include "pictures/codecs.h"
+#include "text/byte_order.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -24,16 +25,12 @@ bool IsPremultiplied(const GUID& format) {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-uint32_t U32BE(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // The size in the header chunk, refused when empty or too large before the component sees the
 // file: some decoders decode the whole picture as soon as they open it. What is not a PNG is left
 // for the decoder to refuse.
 void CheckPngHeader(std::span<const uint8_t> head, const std::string& what) {
   if (head.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin())) return;
-  const uint32_t width = U32BE(&head[16]), height = U32BE(&head[20]);
+  const uint32_t width = ReadBe32(&head[16]), height = ReadBe32(&head[20]);
   if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPicturePixels || width > kMaxPicturePixels / 4)
     throw TPictureError("PNG too large or empty: " + what);
 }
@@ -73,7 +70,7 @@ TBitmap32 DecodePng(std::span<const uint8_t> data) {
   CheckPngChunks(data, "PNG image");
   CheckPngHeader(data, "PNG image");
   if (data.size() >= 24)
-    CheckPictureBudget(TPictureSize{int32_t(U32BE(&data[16])), int32_t(U32BE(&data[20]))}, data.size(),
+    CheckPictureBudget(TPictureSize{int32_t(ReadBe32(&data[16])), int32_t(ReadBe32(&data[20]))}, data.size(),
                        kPngPixelsPerByte, "PNG image");
   wic::TWicReader reader;
   ComPtr<IWICBitmapDecoder> decoder = reader.OpenMemory(data, GUID_ContainerFormatPng, "PNG");
