@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/codecs.h"
+#include "pictures/picture_decoders.h"
 #include "text/byte_order.h"
 
 namespace saver {
@@ -96,7 +97,7 @@ TPictureSize ReadIcoSize(const std::string& path) {
 TBitmap32 LoadIco(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadPictureFile(path);
   const TIconImage best = ShownImage(bytes, path);
-  if (best.Png) return DecodePng(best.Data);
+  if (best.Png) return PictureDecoders().DecodePng(best.Data);
   return DecodeDib(best.Data, 0, std::nullopt, TDibKind::Icon);
 }
 

@@ -1,4 +1,6 @@
 // GIF files through giflib.
+#include "backends/codecs/library_decoders.h"
+
 #include <gif_lib.h>
 
 #include <cstring>
@@ -8,7 +10,7 @@
 #include "pictures/gif_data.h"
 #include "pictures/picture_reader.h"
 
-namespace saver {
+namespace saver::codecs {
 namespace {
 
 std::vector<TColor32> PaletteOf(const ColorMapObject* map) {
@@ -129,4 +131,4 @@ TGifData DecodeGif(const std::string& path) {
   return data;
 }
 
-}  // namespace saver
+}  // namespace saver::codecs

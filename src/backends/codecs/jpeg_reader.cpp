@@ -3,6 +3,8 @@
 // stream as a warning and pads the picture with grey; such a picture is rejected like any other
 // undecodable one, while harmless warnings (stray bytes between markers, unusual version fields)
 // are ignored.
+#include "backends/codecs/library_decoders.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
@@ -13,7 +15,7 @@
 
 #include "pictures/codecs.h"
 
-namespace saver {
+namespace saver::codecs {
 
 namespace {
 
@@ -142,4 +144,4 @@ TPictureSize ReadJpegSize(const std::string& path) {
   return size;
 }
 
-}  // namespace saver
+}  // namespace saver::codecs

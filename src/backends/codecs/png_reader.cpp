@@ -1,11 +1,13 @@
 // PNG pictures through libpng's simplified API, which turns every colour type, depth and
 // transparency chunk into the 8-bit BGRA layout of TBitmap32 and reports damage by its result.
+#include "backends/codecs/library_decoders.h"
+
 #include <png.h>
 
-#include "pictures/codecs.h"
 #include "backends/codecs/png_file.h"
+#include "pictures/codecs.h"
 
-namespace saver {
+namespace saver::codecs {
 
 namespace {
 
@@ -42,4 +44,4 @@ TBitmap32 DecodePng(std::span<const uint8_t> data) {
   return bitmap;
 }
 
-}  // namespace saver
+}  // namespace saver::codecs

@@ -2,6 +2,8 @@
 // photometric interpretation, compression and layout the library can turn into RGBA. The
 // library's messages go to handlers of this file that drop them: the player has no console, and a
 // damaged file is reported by the exception alone.
+#include "backends/codecs/library_decoders.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 
 #include "pictures/codecs.h"
 
-namespace saver {
+namespace saver::codecs {
 
 namespace {
 
@@ -77,4 +79,4 @@ TBitmap32 LoadTiff(const std::string& path) {
   return result;
 }
 
-}  // namespace saver
+}  // namespace saver::codecs

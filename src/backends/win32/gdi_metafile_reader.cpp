@@ -2,6 +2,8 @@
 // (WMF), with or without the placeable header that gives its size, is turned into an enhanced one
 // first. The picture is played onto white in a 32-bit DIB section at its frame's size in pixels
 // of the device it was recorded for.
+#include "backends/win32/wic_decoders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +13,7 @@
 #include "pictures/codecs.h"
 #include "text/byte_order.h"
 
-namespace saver {
+namespace saver::wic {
 
 namespace {
 
@@ -105,4 +107,4 @@ TBitmap32 LoadMetafile(const std::string& path) {
   return result;
 }
 
-}  // namespace saver
+}  // namespace saver::wic

@@ -2,6 +2,8 @@
 // metadata (logical screen, image descriptors, graphic control and application extensions), the
 // colour tables from its palettes and every frame's indices from the frame in its own 8-bit
 // indexed form, so that TGifAnimation composes the frames as on the other platforms.
+#include "backends/win32/wic_decoders.h"
+
 #include <cstring>
 #include <string>
 
@@ -9,7 +11,7 @@
 #include "pictures/codecs.h"
 #include "pictures/gif_data.h"
 
-namespace saver {
+namespace saver::wic {
 
 namespace {
 
@@ -133,4 +135,4 @@ TGifData DecodeGif(const std::string& path) {
   return data;
 }
 
-}  // namespace saver
+}  // namespace saver::wic

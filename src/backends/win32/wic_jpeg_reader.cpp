@@ -6,6 +6,8 @@
 // out as on the other platforms. Sizes are read from the file's own markers before the component
 // sees it: some decoders decode the whole picture as soon as they open it, before a size could be
 // refused.
+#include "backends/win32/wic_decoders.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -13,7 +15,7 @@
 #include "pictures/codecs.h"
 #include "text/file_names.h"
 
-namespace saver {
+namespace saver::wic {
 
 namespace {
 
@@ -164,4 +166,4 @@ TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetH
 
 TPictureSize ReadJpegSize(const std::string& path) { return JpegHeaderSize(path); }
 
-}  // namespace saver
+}  // namespace saver::wic

@@ -2,6 +2,8 @@
 // and transparency the component reads, as straight-alpha BGRA. TIFF pixels come out as the
 // other platforms' libtiff gives them: turned by the file's orientation, their colour rounded
 // through alpha.
+#include "backends/win32/wic_decoders.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,7 @@
 #include "text/byte_order.h"
 #include "text/file_names.h"
 
-namespace saver {
+namespace saver::wic {
 
 namespace {
 
@@ -121,4 +123,4 @@ TBitmap32 LoadTiff(const std::string& path) {
   return result;
 }
 
-}  // namespace saver
+}  // namespace saver::wic

@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/program_info.h"
 #include "app/screen_saver.h"
+#include "backends/codecs/library_decoders.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/posix/large_page_memory.h"
 #include "backends/posix/posix_password.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   // Before any bitmap exists: full-screen bitmaps on huge pages.
   static saver::TLargePageMemory pixelMemory;
   saver::SetPixelMemory(&pixelMemory);
+  saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
   TStartInfo start;
   start.ProgramPath = OwnProgramFile(argv[0]);
   start.InvokedName = argc > 0 ? argv[0] : "";

@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/program_info.h"
+#include "backends/win32/wic_decoders.h"
 #include "backends/win32/win32_platform.h"
 #include "backends/win32/windows_text.h"
 
@@ -53,6 +54,7 @@ void ShowInformation(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  saver::SetPictureDecoders(&saver::kWicPictureDecoders);
   saver::TStartInfo start;
   start.ProgramPath = OwnProgramFile();
   // Presentation mode goes by the name of the program's file.

@@ -1,5 +1,6 @@
 // The picture readers of the Windows back end: the imaging component's JPEG, PNG, TIFF and GIF
-// decoders behind the core's reader functions, and metafiles through GDI. Pictures are made here
+// decoders behind the core's reader functions (installed as the player installs them), and
+// metafiles through GDI. Pictures are made here
 // with the component's own encoders, GIF files byte by byte, metafiles with GDI's recorder.
 #include "backends/win32/windows_api.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/win32/wic_decoders.h"
 #include "backends/win32/wic_support.h"
 #include "backends/win32/windows_text.h"
 #include "pictures/codecs.h"
@@ -29,6 +31,10 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 using wic::ComPtr;
+using wic::DecodeGif;
+using wic::DecodePng;
+using wic::LoadJpeg;
+using wic::ReadJpegSize;
 
 constexpr TColor32 kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/win32/wic_decoders.h"
 #include "pictures/gif_animation.h"
 #include "pictures/picture_reader.h"
 
@@ -93,6 +94,7 @@ void Probe(const std::filesystem::path& folder, const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  saver::SetPictureDecoders(&saver::kWicPictureDecoders);
   if (argc < 3) {
     std::fprintf(stderr, "usage: picture_probe OUTDIR FILE[@WxH]...\n");
     return 2;
