@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "backends/win32/mci_media.h"
-#include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_windows.h"
 #include "runtime/message_loop.h"
+#include "runtime/steady_clock.h"
 #include "support/temp_folder.h"
 #include "text/file_names.h"
 
@@ -168,7 +168,7 @@ class MciMedia : public ::testing::Test {
   }
 
   testing::TTempFolder FFolder{"saver-mci-"};
-  TWin32Clock FClock;
+  TSteadyClock FClock;
   TWin32Events FEvents{FClock};
   TMessageLoop FLoop{FClock, FEvents};
   TWin32WindowServices FWindows{FEvents};

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "backends/win32/gdi_dib.h"
-#include "backends/win32/windows_text.h"
-#include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_config_view.h"
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_windows.h"
+#include "backends/win32/windows_text.h"
 #include "runtime/message_loop.h"
+#include "runtime/steady_clock.h"
 #include "transitions/effect_table.h"
 
 namespace saver {
@@ -124,7 +124,7 @@ class ConfigView : public ::testing::Test {
     SendMessageW(Control("lbEffects"), LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
   }
 
-  TWin32Clock FClock;
+  TSteadyClock FClock;
   TWin32Events FEvents{FClock};
   TMessageLoop FLoop{FClock, FEvents};
   TWin32WindowServices FWindows{FEvents};

@@ -9,13 +9,13 @@
 #include <iterator>
 #include <thread>
 
-#include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_shell.h"
 #include "backends/win32/win32_system.h"
 #include "backends/win32/windows_text.h"
 #include "package/item_access.h"
 #include "package/package_reader.h"
+#include "runtime/steady_clock.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -115,7 +115,7 @@ TEST(Text, Windows1252RoundTripsThroughUtf16) {
 }
 
 TEST(Events, AWakeFromAnotherThreadEndsTheWaitAtOnce) {
-  TWin32Clock clock;
+  TSteadyClock clock;
   TWin32Events events(clock);
   std::vector<TInputMessage> input;
   const uint64_t start = clock.NowMs();
@@ -134,7 +134,7 @@ TEST(Events, AWakeFromAnotherThreadEndsTheWaitAtOnce) {
 }
 
 TEST(Events, TheDeadlineEndsAWaitAndQuitEndsTheLoop) {
-  TWin32Clock clock;
+  TSteadyClock clock;
   TWin32Events events(clock);
   std::vector<TInputMessage> input;
   const uint64_t start = clock.NowMs();

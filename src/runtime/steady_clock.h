@@ -1,9 +1,7 @@
 #pragma once
-// The real clock of the desktop back end.
-//
-// Implements:
-//  [x] IClock::NowMs on the monotonic clock (never jumps with the wall time)
-//  [x] IClock::Sleep
+// The real clock, the same on every system that has one: the monotonic clock of the C++ library
+// (never jumping with the wall time; the performance counter on Windows) and the thread's sleep.
+// The headless back end has a virtual clock instead.
 #include <chrono>
 
 #include "platform/clock.h"

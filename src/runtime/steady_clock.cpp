@@ -1,12 +1,11 @@
-// The real clock (what it implements: linux_clock.h).
-#include "backends/linux/linux_clock.h"
+#include "runtime/steady_clock.h"
 
 #include <thread>
 
 namespace saver {
 
 uint64_t TSteadyClock::NowMs() {
-  // Starts at one second, as the headless clock does, so both back ends begin a run alike.
+  // Starts at one second, as the headless clock does, so every back end begins a run alike.
   return 1000 + uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - FStart)
                              .count());
