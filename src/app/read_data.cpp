@@ -119,7 +119,7 @@ void TSSWindow::ReadFailed(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", FStart.InvokedName.c_str(), reason.c_str());
   FExitStatus = 1;
   SetCursorShown(true);
-  FPlatform.Dialogs->MessageBox(std::string(kPackageMessage), State.ApplicationTitle,
+  FPlatform.Dialogs->MessageBox(PackageMessage(FPlatform.SystemName), State.ApplicationTitle,
                                 TMessageIcon::Error);
   FPlatform.Loop->Terminate();
 }

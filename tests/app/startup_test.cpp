@@ -108,7 +108,7 @@ TEST_F(StartupTest, AFileWithoutAPackageStopsWithThePackageMessage) {
     hooks.StartMusic = [&] { slideshow = true; };
     EXPECT_EQ(Run(player, args), 1);
     ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
-    EXPECT_EQ(platform->Dialogs.Shown[0].Text, std::string(kPackageMessage));
+    EXPECT_EQ(platform->Dialogs.Shown[0].Text, PackageMessage("System"));
     EXPECT_EQ(platform->Dialogs.Shown[0].Caption, "Screen Saver");
     EXPECT_EQ(platform->Dialogs.Shown[0].Icon, TMessageIcon::Error);
     EXPECT_TRUE(platform->Loop.Terminated());
@@ -126,7 +126,7 @@ TEST_F(StartupTest, ACorruptPackageStopsWithThePackageMessage) {
   f.close();
   Run(program, {"/s"});
   ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
-  EXPECT_EQ(platform->Dialogs.Shown[0].Text, std::string(kPackageMessage));
+  EXPECT_EQ(platform->Dialogs.Shown[0].Text, PackageMessage("System"));
 }
 
 TEST_F(StartupTest, StoredSettingsOverrideThePackageDefaults) {
@@ -156,7 +156,7 @@ TEST_F(StartupTest, AValueOfTheWrongTypeFailsReading) {
   store.OpenKey(SettingsKeyPath("My Screen Saver"), true)->WriteString("Seconds", "ten");
   Run(Build(), {"/s"});
   ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
-  EXPECT_EQ(platform->Dialogs.Shown[0].Text, std::string(kPackageMessage));
+  EXPECT_EQ(platform->Dialogs.Shown[0].Text, PackageMessage("System"));
   EXPECT_EQ(platform->Dialogs.Shown[0].Caption, "Screen Saver");
 }
 

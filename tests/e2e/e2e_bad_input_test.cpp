@@ -101,10 +101,10 @@ file = "m.wav"
 
     // The message as the player draws it, with the same font engine.
     std::unique_ptr<TFontEngine> fonts = CreateFreeTypeFontEngine();
-    const TTextExtent extent = fonts->TextExtent(kMessageFont, kPackageMessage);
+    const TTextExtent extent = fonts->TextExtent(kMessageFont, PackageMessage("System"));
     FMessageText = TBitmap32(extent.Width, extent.Height);
     FMessageText.Clear(kMessageFace);
-    fonts->RenderText(FMessageText, 0, 0, kPackageMessage, kMessageFont, Color32(0x10, 0x10, 0x10), true);
+    fonts->RenderText(FMessageText, 0, 0, PackageMessage("System"), kMessageFont, Color32(0x10, 0x10, 0x10), true);
     FMessageSize = {std::max(kMessageMinWidth, extent.Width + 2 * kMessagePadding),
                     3 * kMessagePadding + extent.Height + kMessageButtonH};
   }

@@ -2,10 +2,7 @@
 // 32-bit device-independent bitmaps for GDI in TBitmap32's own layout: rows from the top, bytes
 // B, G, R and a fourth that GDI leaves alone. What GDI shows is drawn from such memory; what it
 // draws (metafiles, text, a copy of the screen) goes into a DIB section.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "backends/win32/windows_api.h"
 
 #include <cstdint>
 

@@ -2,10 +2,7 @@
 // What the imaging-component readers share: COM on the calling thread for the length of a read,
 // the imaging factory, opening a file or bytes with the decoder of one container format, and
 // copying a frame out as straight-alpha BGRA. Every failure becomes TPictureError.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "backends/win32/windows_api.h"
 #include <wincodec.h>
 #include <wrl/client.h>
 

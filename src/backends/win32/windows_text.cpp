@@ -1,9 +1,6 @@
 #include "backends/win32/windows_text.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "backends/win32/windows_api.h"
 
 #include "text/windows1252.h"
 

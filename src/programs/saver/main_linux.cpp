@@ -34,6 +34,12 @@ namespace {
 
 using saver::TStartInfo;
 
+// The options of a screen locker's program line (backends/linux/host_request.h), for --help.
+constexpr char kHostOptionsHelp[] =
+    "  -root     draw into the window of $XSCREENSAVER_WINDOW (XScreenSaver), else the root\n"
+    "  -window-id ID\n"
+    "            draw into the window ID; a screen locker ends the saver with a signal\n";
+
 std::string OwnProgramFile(const char* argv0) {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
   start.InvokedName = argc > 0 ? argv[0] : "";
   for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
 
-  if (std::optional<std::string> text = saver::InformationRequest(start.Args)) {
+  if (std::optional<std::string> text = saver::InformationRequest(start.Args, kHostOptionsHelp)) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }
