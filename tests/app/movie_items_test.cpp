@@ -81,8 +81,14 @@ class MovieItems : public testing::TSaverTest {
     }
     TStartInfo start{saver.string(), saver.string(), {"/s"}};
     TRandom random;
-    RunSaver(Platform->Services(), start, random);
+    TApplication application(Platform->Services(), start, random);
+    Application = &application;
+    application.Run();
+    Application = nullptr;
   }
+
+  // The run of Run(), while it runs.
+  TApplication* Application = nullptr;
 
   // The operations of MPlay, as "op file" at their virtual time since the start.
   std::vector<std::string> VideoLog() const {
@@ -190,7 +196,7 @@ TEST_F(MovieItems, TheHostsCloseDuringAVideoClosesItAndItsWorkFileGoes) {
   bool playing = false;
   Run(9000, {{1500, [&] {
                 playing = WorkFileExists("SSIMG.avi");
-                CloseForHost(Platform->Loop);
+                Application->CloseForHost();
               }}});
   EXPECT_TRUE(playing);
   EXPECT_EQ(VideoLog(), (std::vector<std::string>{"0 open", "0 play", "1500 close"}));

@@ -80,13 +80,14 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
     return 1;
   }
   saver::TLinuxPlatform& platform = *desktop;
-  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   const auto panel = saver::AttachGtkConfigPanel(platform);
 #ifdef SAVER_HAVE_WEBKIT
   const auto movies = saver::AttachWebKitMovies(platform);
 #endif
   saver::TRandom random;
-  return saver::RunSaver(platform.Services(), start, random);
+  saver::TApplication application(platform.Services(), start, random);
+  platform.OnHostClose = [&application] { application.CloseForHost(); };
+  return application.Run();
 }
 #endif
 

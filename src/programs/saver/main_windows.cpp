@@ -66,7 +66,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
   saver::TWin32Platform platform;
-  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   saver::TRandom random;
-  return saver::RunSaver(platform.Services(), start, random);
+  saver::TApplication application(platform.Services(), start, random);
+  platform.OnHostClose = [&application] { application.CloseForHost(); };
+  return application.Run();
 }
