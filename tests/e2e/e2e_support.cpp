@@ -1,5 +1,5 @@
-#include "e2e_support.h"
 #include "backends/codecs/png_file.h"
+#include "e2e_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

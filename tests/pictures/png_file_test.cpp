@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/bitmap32.h"
 #include "backends/codecs/png_file.h"
+#include "draw/bitmap32.h"
 
 namespace saver {
 namespace {

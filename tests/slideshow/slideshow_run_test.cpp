@@ -6,8 +6,8 @@
 #include <functional>
 #include <set>
 
-#include "package/package_records.h"
 #include "backends/codecs/png_file.h"
+#include "package/package_records.h"
 #include "settings/settings.h"
 
 namespace saver::testing {

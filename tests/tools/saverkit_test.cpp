@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <turbojpeg.h>
 
+#include "backends/codecs/png_file.h"
 #include "package/item_access.h"
 #include "package/manifest.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/test_support.h"
 #include "pictures/picture_reader.h"
-#include "backends/codecs/png_file.h"
 #include "saverkit_fixture.h"
 
 namespace saver {

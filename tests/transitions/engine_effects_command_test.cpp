@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/bitmap32.h"
 #include "backends/codecs/png_file.h"
+#include "draw/bitmap32.h"
 #include "support/temp_folder.h"
 #include "transitions/trans_trace.h"
 

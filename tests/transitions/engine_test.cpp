@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "runtime/timer.h"
-#include "transitions/effect_table.h"
-#include "transitions/families.h"
 #include "test_engine_fixture.h"
 #include "trace_harness.h"
+#include "transitions/effect_table.h"
+#include "transitions/families.h"
 
 namespace saver::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pictures/codecs.h"
 #include "backends/codecs/png_file.h"
+#include "pictures/codecs.h"
 
 namespace saver {
 

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "backends/win32/gdi_dib.h"
-#include "backends/win32/windows_text.h"
 #include "backends/win32/windows_api.h"
+#include "backends/win32/windows_text.h"
 #include "draw/blend.h"
 #include "text/windows1252.h"
 

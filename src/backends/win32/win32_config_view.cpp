@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "backends/win32/gdi_dib.h"
-#include "backends/win32/windows_text.h"
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_windows.h"
+#include "backends/win32/windows_text.h"
 #include "runtime/message_loop.h"
 
 namespace saver {

@@ -4,11 +4,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "backends/codecs/png_file.h"
 #include "draw/colour.h"
 #include "pictures/bmp_file.h"
 #include "pictures/codecs.h"
 #include "pictures/picture_reader.h"
-#include "backends/codecs/png_file.h"
 #include "programs/saverkit/photo_import.h"
 #include "programs/saverkit/photo_upright.h"
 #include "slideshow/fitting.h"
