@@ -99,6 +99,7 @@ void TSSWindow::FormCreate() {
   // one-line notice and ends, writing nothing.
   const bool havePanel = bool(Hooks.ShowConfigPanel);
   ss.ConfigurationBoxStyle = havePanel ? TConfigBoxStyle::cbsPanel : TConfigBoxStyle::cbsMessageDlg;
+  if (!havePanel && FPlatform.ConfigPanelMissing) ss.ConfigurationBoxMessage = FPlatform.ConfigPanelMissing;
   ss.ConfigurationBoxPanel = havePanel ? &CfgBox : nullptr;
   ss.ApplicationTitle = &State.ApplicationTitle;
   ss.OnMainSaverActive = [this](TScreenSaver& s) { ScreenSaverMainSaverActive(s); };

@@ -37,6 +37,9 @@ struct TPlatform {
   // The configuration panel's view; null where there is none (configuration mode then shows a
   // notice and writes nothing).
   IConfigPanelView* ConfigPanel = nullptr;
+  // Why this system has no panel, said by that notice instead of its usual text; null where
+  // there is nothing to say.
+  const char* ConfigPanelMissing = nullptr;
 };
 
 }  // namespace saver

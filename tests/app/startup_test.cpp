@@ -44,6 +44,7 @@ class StartupTest : public ::testing::Test {
     options.WorkFolder = (dir / "work").string();
     platform = std::make_unique<THeadlessPlatform>(options);
     platform->Services().Settings = &store;
+    platform->Services().ConfigPanelMissing = panelMissing;
     TStartInfo start{program.string(), invoked.empty() ? program.string() : invoked, args};
     TRandom random(42);
     return RunSaver(platform->Services(), start, random, hooks);
@@ -54,6 +55,7 @@ class StartupTest : public ::testing::Test {
   TManifest manifest;
   TSaverHooks hooks;
   TMemorySettingsStore store;
+  const char* panelMissing = nullptr;  // the platform's reason for having no panel
   std::unique_ptr<THeadlessPlatform> platform;
 };
 
@@ -256,6 +258,18 @@ TEST_F(StartupTest, WithoutAPanelConfigurationShowsTheNoticeAndWritesNothing) {
     EXPECT_TRUE(platform->Loop.Terminated());
     EXPECT_FALSE(store.KeyExists(SettingsKeyPath("My Screen Saver")));
   }
+}
+
+TEST_F(StartupTest, APlatformThatLacksThePanelSaysWhyInTheNotice) {
+  panelMissing = "The settings need a toolkit this system does not have.";
+  EXPECT_EQ(Run(Build(), {"/c"}), 0);
+  ASSERT_EQ(platform->Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(platform->Dialogs.Shown[0].Text, panelMissing);
+  EXPECT_FALSE(store.KeyExists(SettingsKeyPath("My Screen Saver")));
+  // Where the panel is there, the reason is never shown.
+  hooks.ShowConfigPanel = [] {};
+  Run(Build(), {"/c"});
+  EXPECT_EQ(platform->Dialogs.Shown.size(), 0u);
 }
 
 TEST_F(StartupTest, ClosingTheConfigurationWritesAllSixteenValues) {

@@ -29,6 +29,20 @@ void THostWindow::Resize(int32_t width, int32_t height) {
   XSync(display, False);
 }
 
+void AskWindowManagerToClose(const TXvfb& x, uint64_t window) {
+  Display* display = XOpenDisplay(x.Display().c_str());
+  if (!display) throw std::runtime_error("cannot open " + x.Display());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = Window(window);
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // a pager's request
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XCloseDisplay(display);
+}
+
 void THostWindow::Destroy() {
   if (!FWindow) return;
   auto* display = static_cast<Display*>(FDisplay);

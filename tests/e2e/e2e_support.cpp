@@ -192,8 +192,8 @@ TBitmap32 Screenshot(const TXvfb& x, std::optional<uint64_t> window) {
   } else {
     argv.push_back("-root");
   }
-  // xwd walks the window tree: a window that comes or goes meanwhile (a toolkit's, a web
-  // engine's) fails that walk, and another try does not meet it.
+  // xwd walks the window tree: a window that comes or goes meanwhile (a window manager's frame, a
+  // toolkit's, a web engine's) fails that walk, and another try does not meet it.
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = RunProgram(argv, x.Env());
   TBitmap32 shot;

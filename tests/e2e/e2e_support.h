@@ -88,6 +88,10 @@ class THostWindow {
   uint64_t FWindow = 0;
 };
 
+// What a task bar or pager does to close a window: asks the window manager (_NET_CLOSE_WINDOW),
+// which in turn asks the window to close.
+void AskWindowManagerToClose(const TXvfb& x, uint64_t window);
+
 // A test's eyes and hands on a virtual screen: screenshots (the last one kept, to be saved for a
 // look after a failure), waiting for a colour at a place, and input through xdotool.
 class TScreenWatcher {

@@ -82,6 +82,20 @@ TEST_F(FlashBlock, WhatTheBlockCarriesByPlayerAndChoice) {
   }
 }
 
+// Without --flash-player the files come from beside saverkit, and only for a player that can play
+// them: one built without the web engine (the portable player) is said to skip the Flash items.
+TEST_F(FlashBlock, ByDefaultOnlyAPlayerWithTheWebEngineCarriesThePlayersFiles) {
+  const TRun plain = Build("linux-player", "");
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_NE(plain.Err.find("built without WebKitGTK and skips the show's Flash items"), std::string::npos) << plain.Err;
+  EXPECT_EQ(Inspect().find("Flash block:"), std::string::npos);
+
+  WriteFile(FDir / "linux-player", "\x7f" "ELF" + RandomBytes(5000, 5) + "libwebkit2gtk-4.1.so.0" + RandomBytes(500, 7));
+  const TRun web = Build("linux-player", "");
+  ASSERT_EQ(web.Status, 0) << web.Err;
+  EXPECT_EQ(web.Err.find("built without WebKitGTK"), std::string::npos) << web.Err;
+}
+
 TEST_F(FlashBlock, AFolderWithoutThePlayerIsAnErrorAndNothingIsWritten) {
   std::filesystem::create_directories(FDir / "empty");
   const TRun build = Build("linux-player", "", {"--flash-player", Path("empty")});

@@ -124,6 +124,33 @@ TEST_F(Saverkit, HelpListsTheCommands) {
   EXPECT_EQ(version.Out.rfind("saverkit ", 0), 0u) << version.Out;
 }
 
+// Without --player a saver gets the portable player where scripts/portable built it, else the
+// player beside saverkit; the last line names it, and the saver begins with exactly that file.
+TEST_F(Saverkit, TheLastLineNamesThePlayerTheSaverWasMadeWith) {
+  const TRun given = Run({"build", (kExampleDir / "manifest.toml").string(), "-o", Path("given.scr"), "--player", Player()});
+  ASSERT_EQ(given.Status, 0) << given.Err;
+  EXPECT_NE(given.Out.find(Path("given.scr") + ": player " + Player() + " (given)\n"), std::string::npos) << given.Out;
+
+  const TRun build = Run({"build", (kExampleDir / "manifest.toml").string(), "-o", Path("default.scr")});
+  ASSERT_EQ(build.Status, 0) << build.Err;
+  const std::string prefix = Path("default.scr") + ": player ";
+  const size_t at = build.Out.rfind(prefix);
+  ASSERT_NE(at, std::string::npos) << build.Out;
+  const std::string rest = build.Out.substr(at + prefix.size());
+  const std::string player = rest.substr(0, rest.find(" ("));
+  const std::filesystem::path portable = std::filesystem::path(SAVER_PORTABLE_BUILD_DIR) / "bin" / "saver";
+  if (std::filesystem::exists(portable)) {
+    EXPECT_EQ(player, portable.string());
+    EXPECT_NE(rest.find("(the portable player"), std::string::npos) << rest;
+  } else {
+    EXPECT_EQ(player, (test::kSaverkit.parent_path() / "saver").string());
+    EXPECT_NE(rest.find("(built for this system's libraries"), std::string::npos) << rest;
+  }
+  const std::string saver = ReadFile(Path("default.scr")), playerBytes = ReadFile(player);
+  ASSERT_GT(saver.size(), playerBytes.size());
+  EXPECT_EQ(saver.compare(0, playerBytes.size(), playerBytes), 0) << "the saver does not begin with " << player;
+}
+
 // Without a preview in the manifest, the settings dialog's preview shows the first picture (not
 // a black box): saverkit makes one the size of that window.
 TEST_F(Saverkit, WithoutAPreviewOneIsMadeFromTheFirstPicture) {
@@ -522,8 +549,9 @@ TEST_F(Saverkit, BuildShowsProgressOnLargeInputs) {
   EXPECT_EQ(small.Err, "");
 }
 
-TEST_F(Saverkit, ThePlayerDefaultsToTheSaverBuiltBeside) {
-  const std::filesystem::path player = std::filesystem::path(SAVER_PLAYER);
+TEST_F(Saverkit, ThePlayerDefaultsToThePortableOneElseTheSaverBuiltBeside) {
+  const std::filesystem::path portable = std::filesystem::path(SAVER_PORTABLE_BUILD_DIR) / "bin" / "saver";
+  const std::filesystem::path player = std::filesystem::exists(portable) ? portable : std::filesystem::path(SAVER_PLAYER);
   WriteFile(FDir / "manifest.toml", "strings = [\"Default\"]\n");
   const TRun run = Run({"build", Path("manifest.toml"), "-o", Path("default.scr")});
   ASSERT_EQ(run.Status, 0) << run.Err;

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +13,10 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "backends/freetype/built_in_font.h"
+#include "backends/freetype/fontconfig_api.h"
 #include "draw/blend.h"
 #include "text/windows1252.h"
 
@@ -135,11 +137,13 @@ class TFreeTypeFontEngine final : public TFontEngine {
 
  private:
   // fontconfig's best face for a family, weight and slant; Face stays empty when even the match
-  // fails (a machine without fonts).
+  // fails (a machine without fonts) or there is no fontconfig.
   TResolvedFace Match(const std::string& familyUtf8, bool bold, bool italic) {
     TResolvedFace result;
-    // fontconfig reads its configuration and font lists when a text is first drawn or measured,
-    // not at start-up: most shows draw no text before their first picture, or none at all.
+    // fontconfig is loaded, and reads its configuration and font lists, when a text is first
+    // drawn or measured, not at start-up: most shows draw no text before their first picture, or
+    // none at all.
+    if (FConfig == nullptr && !FConfigFailed && FontconfigFunctions() == nullptr) FConfigFailed = true;
     if (FConfig == nullptr && !FConfigFailed) {
       FConfig = FcInitLoadConfigAndFonts();
       FConfigFailed = FConfig == nullptr;
@@ -204,8 +208,28 @@ class TFreeTypeFontEngine final : public TFontEngine {
       if (!SameFamily(fallback, kFallbackFamily)) fallback = Match("sans-serif", bold, italic);
       if (fallback.Face != nullptr) face = std::move(fallback);
     }
+    // The last resort: the engine's own copy of the fallback family.
+    if (face.Face == nullptr) face = BuiltInFace(bold, italic);
     if (face.Face == nullptr) throw std::runtime_error("no font can be opened");
     return FFaces.emplace(std::move(key), std::move(face)).first->second;
+  }
+
+  TResolvedFace BuiltInFace(bool bold, bool italic) {
+    TResolvedFace result;
+    if (FBuiltInFace == nullptr) {
+      // FreeType reads the face from this memory for as long as the face is open.
+      FBuiltInFile = BuiltInFontFile();
+      if (FT_New_Memory_Face(FLibrary, FBuiltInFile.data(), FT_Long(FBuiltInFile.size()), 0, &FBuiltInFace) != 0) {
+        FBuiltInFace = nullptr;
+        return result;
+      }
+      FT_Select_Charmap(FBuiltInFace, FT_ENCODING_UNICODE);
+    }
+    result.Face = FBuiltInFace;
+    result.Family = std::string(kBuiltInFontFamily);
+    result.SynthBold = bold;
+    result.SynthItalic = italic;
+    return result;
   }
 
   FT_Face OpenFace(const std::string& file, int index) {
@@ -335,6 +359,8 @@ class TFreeTypeFontEngine final : public TFontEngine {
   FT_Library FLibrary = nullptr;
   FcConfig* FConfig = nullptr;  // loaded by the first Match
   bool FConfigFailed = false;
+  std::vector<uint8_t> FBuiltInFile;  // the built-in face's file, while the face is open
+  FT_Face FBuiltInFace = nullptr;     // closed with the library
   std::map<std::tuple<std::string, bool, bool>, TResolvedFace> FFaces;
   std::map<std::pair<std::string, int>, FT_Face> FFiles;
   std::map<FT_Face, int32_t> FSizes;

@@ -5,9 +5,10 @@
 // Choice of face: fontconfig's best match for the family, weight and slant. fontconfig never
 // fails a match, so when the family it returns is not the one asked for ("Verdana" and "Tahoma"
 // on a Linux machine) the engine uses kFallbackFamily instead of fontconfig's pick, which can be
-// a script or symbol face for some names; only when that is missing too does fontconfig's pick
-// for a plain sans stand. Bold or italic that the chosen face lacks is synthesised. Faces are
-// opened once and kept for the engine's life.
+// a script or symbol face for some names; when that is missing too fontconfig's pick for a plain
+// sans stands, and where fontconfig is not installed or finds no font at all, the engine's own
+// copy of kFallbackFamily (built_in_font.h). Bold or italic that the chosen face lacks is
+// synthesised. Faces are opened once and kept for the engine's life.
 //
 // Metrics: ascent and descent are the face's Windows metrics (OS/2 usWinAscent and
 // usWinDescent) when it has them, so line heights come close to what the packages were laid out
@@ -21,9 +22,8 @@ namespace saver {
 
 inline constexpr char kFallbackFamily[] = "DejaVu Sans";
 
-// Throws std::runtime_error when FreeType cannot be set up. fontconfig is read when a text is
-// first drawn or measured; drawing or measuring throws std::runtime_error when no face at all can
-// be opened (a machine without fonts, or fontconfig without its configuration).
+// Throws std::runtime_error when FreeType cannot be set up. fontconfig is loaded and read when a
+// text is first drawn or measured (its absence is said once on stderr); a face is always found.
 std::unique_ptr<TFontEngine> CreateFreeTypeFontEngine();
 
 }  // namespace saver

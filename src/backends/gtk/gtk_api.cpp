@@ -8,25 +8,31 @@
 
 namespace saver {
 
-const TGtkFunctions& GtkFunctions() {
-  struct TLoaded {
-    TGtkFunctions Table;
-    std::string Error;
-  };
-  static const TLoaded loaded = [] {
-    TLoaded result;
-    // Its dependencies (GDK, GLib, GObject, cairo, the pixbuf library) come with it, and the
-    // functions are looked up among them too.
-    static TLateLibrary library({"libgtk-3.so.0"});
-    bool all = library.Loaded();
-#define SAVER_BIND(name) all = all && library.Bind(result.Table.name, #name);
-    SAVER_GTK_FUNCTIONS(SAVER_BIND)
+namespace {
+
+// Loaded on the first call; stderr hears once when it cannot be.
+const TLateTable<TGtkFunctions>& LoadedGtk() {
+  static const TLateTable<TGtkFunctions> loaded =
+      LoadLateTable<TGtkFunctions>(kGtkLibrary, [](TLateLibrary& library, TGtkFunctions& t) {
+        // Its dependencies (GDK, GLib, GObject, cairo, the pixbuf library) come with it, and the
+        // functions are looked up among them too.
+        bool all = true;
+#define SAVER_BIND(name) all = all && library.Bind(t.name, #name);
+        SAVER_GTK_FUNCTIONS(SAVER_BIND)
 #undef SAVER_BIND
-    if (!all) result.Error = "GTK 3 cannot be loaded: " + library.Error();
-    return result;
-  }();
-  if (!loaded.Error.empty()) throw std::runtime_error(loaded.Error);
+        return all;
+      });
+  return loaded;
+}
+
+}  // namespace
+
+const TGtkFunctions& GtkFunctions() {
+  const TLateTable<TGtkFunctions>& loaded = LoadedGtk();
+  if (!loaded.Error.empty()) throw std::runtime_error("GTK 3 cannot be loaded: " + loaded.Error);
   return loaded.Table;
 }
+
+bool GtkAvailable() { return LoadedGtk().Error.empty(); }
 
 }  // namespace saver

@@ -68,6 +68,8 @@ struct TGtkFunctions {
 // The table, the library loaded on the first call; throws std::runtime_error saying what is
 // missing when it cannot be loaded (every later call says the same).
 const TGtkFunctions& GtkFunctions();
+// Whether the library loads, with every function of the table (loading it if need be).
+bool GtkAvailable();
 
 }  // namespace saver
 

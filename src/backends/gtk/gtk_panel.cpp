@@ -1,5 +1,6 @@
 #include "backends/gtk/gtk_panel.h"
 
+#include "backends/gtk/gtk_api.h"
 #include "backends/gtk/gtk_config_view.h"
 #include "backends/linux/linux_platform.h"
 
@@ -12,5 +13,7 @@ std::unique_ptr<IConfigPanelView> AttachGtkConfigPanel(TLinuxPlatform& platform)
   platform.Services().ConfigPanel = raw;
   return view;
 }
+
+bool GtkPanelAvailable() { return GtkAvailable(); }
 
 }  // namespace saver

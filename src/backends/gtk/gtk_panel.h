@@ -12,4 +12,9 @@ class TLinuxPlatform;
 
 std::unique_ptr<IConfigPanelView> AttachGtkConfigPanel(TLinuxPlatform& platform);
 
+// Whether GTK can be loaded, loading it now (a system without it is told so once on stderr).
+bool GtkPanelAvailable();
+// Configuration mode's notice on a system without GTK.
+inline constexpr char kGtkPanelMissing[] = "The settings of this screen saver need GTK 3, which this system does not have.";
+
 }  // namespace saver

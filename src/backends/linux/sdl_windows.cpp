@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,28 @@ bool TSdlWindow::AttachForeign(uint64_t window) {
   return true;
 }
 
+void TSdlWindow::RefuseFocus() {
+  FTakesFocus = false;
+  SDL_SysWMinfo info;
+  if (!FWindow || FForeign || !X11Info(FWindow, info)) return;
+  // ICCCM's input hint: a window manager gives no focus to a window that declines it.
+  XWMHints* hints = XGetWMHints(info.info.x11.display, info.info.x11.window);
+  XWMHints none{};
+  XWMHints& h = hints ? *hints : none;
+  h.flags |= InputHint;
+  h.input = False;
+  XSetWMHints(info.info.x11.display, info.info.x11.window, &h);
+  if (hints) XFree(hints);
+  XFlush(info.info.x11.display);
+}
+
+void TSdlWindow::BelongTo(const TSdlWindow& owner) {
+  SDL_SysWMinfo info, ownerInfo;
+  if (!FWindow || FForeign || !owner.FWindow || !X11Info(FWindow, info) || !X11Info(owner.FWindow, ownerInfo)) return;
+  XSetTransientForHint(info.info.x11.display, info.info.x11.window, ownerInfo.info.x11.window);
+  XFlush(info.info.x11.display);
+}
+
 void TSdlWindow::Destroy() {
   if (!FWindow) return;
   SDL_DestroyWindow(FWindow);
@@ -113,16 +136,23 @@ void TSdlWindow::Show() {
   FShown = true;
   if (!FForeign) {
     SDL_ShowWindow(FWindow);
-    SDL_RaiseWindow(FWindow);
+    SDL_SysWMinfo info;
+    // Raising through SDL also asks the window manager to activate the window.
+    if (FTakesFocus) SDL_RaiseWindow(FWindow);
+    else if (X11Info(FWindow, info)) XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    FServices.WindowShown(*this);
   }
   PresentAll();
 }
 
 void TSdlWindow::Hide() {
   if (!FWindow) return;
+  const bool wasShown = FShown;
   FShown = false;
   // A host's window is not ours to unmap: we only stop drawing into it.
-  if (!FForeign) SDL_HideWindow(FWindow);
+  if (FForeign) return;
+  SDL_HideWindow(FWindow);
+  if (wasShown) FServices.WindowHidden(*this);
 }
 
 void TSdlWindow::Minimize() {
@@ -157,6 +187,11 @@ void TSdlWindow::Present(const TRect& rect) {
 
 TSdlForm::TSdlForm(TSdlWindowServices& services, const TRect& bounds) : FWindow(services), FBounds(bounds) {
   FWindow.CreateOwn("", bounds, kPlainFormFlags);
+  // A plain form shows things beside the main window (the presentation's panel) and above it,
+  // even where a window manager keeps a full-screen window above all others; keys stay with the
+  // main window, where Escape ends the show.
+  FWindow.RefuseFocus();
+  FWindow.BelongTo(services.Main().Window());
 }
 
 void TSdlForm::SetCaption(const std::string& caption) { FWindow.SetTitle(DecodeWindows1252(caption)); }
@@ -336,6 +371,26 @@ void TSdlWindowServices::WindowCreated(TSdlWindow& window) {
   SDL_SysWMinfo info;
   if (X11Info(window.Handle(), info)) FEvents.SetDisplay(info.info.x11.display);
   ApplyCursor();
+}
+
+void TSdlWindowServices::WindowShown(TSdlWindow& window) {
+  // SDL gives a window it shows the focus itself when no window manager runs; one that refuses
+  // it passes it back at once.
+  if (&window == &FMain.Window() || !window.TakesFocus()) FocusMainWithoutWindowManager();
+}
+
+void TSdlWindowServices::WindowHidden(TSdlWindow& window) {
+  if (&window != &FMain.Window()) FocusMainWithoutWindowManager();
+}
+
+void TSdlWindowServices::FocusMainWithoutWindowManager() {
+  TSdlWindow& main = FMain.Window();
+  SDL_SysWMinfo info;
+  if (!main.Exists() || !main.Shown() || main.Foreign() || !X11Info(main.Handle(), info)) return;
+  if (FDisplay.WindowManagerRunning()) return;
+  // On SDL's own connection, so that it comes after SDL's requests for the window just shown.
+  XSetInputFocus(info.info.x11.display, info.info.x11.window, RevertToPointerRoot, CurrentTime);
+  XFlush(info.info.x11.display);
 }
 
 void TSdlWindowServices::ReportHostGone(TSdlWindow& window) {

@@ -11,7 +11,10 @@
 //  [x] preview drawn into a foreign window, scaled to it and following its size; the host's
 //      destruction is reported (OnHostGone)
 //  [x] configuration shape (a plain centred window of the panel's size), minimised shape
-//  [x] plain borderless forms (the second monitor)
+//  [x] plain borderless forms (the second monitor, the presentation's panel), which never take the
+//      keyboard focus and stay above the main window
+//  [x] keyboard focus on the main window where no window manager gives it: when it is shown and
+//      after another window of ours is shown without taking it, or hidden
 //  [x] cursor position from the server, cursor show count (visible while >= 0)
 //  [x] "screen saver running": the session's own screen saver is held off while we run
 //  [ ] enabling a foreign window by title: the display settings dialog it serves exists only on
@@ -46,6 +49,13 @@ class TSdlWindow : public TMemorySurface {
 
   // A window of our own (created hidden). False when SDL refuses.
   bool CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags);
+  // From now on the window never takes the keyboard focus: window managers are told so, and
+  // showing it neither activates it nor leaves the focus with it.
+  void RefuseFocus();
+  bool TakesFocus() const { return FTakesFocus; }
+  // Window managers keep the window above `owner` (ICCCM's transient-for), in its layer: above
+  // a full-screen owner too.
+  void BelongTo(const TSdlWindow& owner);
   // Draws into another client's window (or the root window) from now on. False when it is not
   // a window we can draw into.
   bool AttachForeign(uint64_t window);
@@ -76,6 +86,7 @@ class TSdlWindow : public TMemorySurface {
   TSdlWindowServices& FServices;
   SDL_Window* FWindow = nullptr;
   bool FForeign = false;
+  bool FTakesFocus = true;
   uint64_t FHost = 0;
   bool FShown = false;
   bool FHostGone = false;
@@ -176,10 +187,15 @@ class TSdlWindowServices : public IWindowServices, public ISdlEventSink {
   void Register(TSdlWindow* window);
   void Unregister(TSdlWindow* window);
   void WindowCreated(TSdlWindow& window);
+  void WindowShown(TSdlWindow& window);
+  void WindowHidden(TSdlWindow& window);
   void ReportHostGone(TSdlWindow& window);
 
  private:
   void ApplyCursor();
+  // Where no window manager hands out the keyboard focus, the main window takes it (a window that
+  // took it and was then hidden leaves it with nobody: keys would go nowhere).
+  void FocusMainWithoutWindowManager();
   TX11Display& FDisplay;
   TSdlEvents& FEvents;
   THostKind FHostKind = THostKind::None;

@@ -1,6 +1,7 @@
 // The back end's own X connection (what it implements: x11_display.h).
 #include "backends/linux/x11_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -107,6 +108,28 @@ bool TX11Display::WindowRect(uint64_t window, TRect& rect) {
   if (!ok) return false;
   rect = TRect{x, y, x + attributes.width, y + attributes.height};
   return true;
+}
+
+bool TX11Display::WindowManagerRunning() {
+  const Atom check = XInternAtom(FDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+  // The check window names itself too: a property left behind by a window manager that has gone
+  // names a window that no longer exists.
+  const auto checkWindowOf = [&](Window window, Window& named) {
+    return Succeeds(FDisplay, [&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool read = XGetWindowProperty(FDisplay, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                           &after, &data) == Success &&
+                        type == XA_WINDOW && format == 32 && count == 1;
+      if (read) named = Window(*reinterpret_cast<unsigned long*>(data));
+      if (data) XFree(data);
+      return read;
+    });
+  };
+  Window wm = 0, self = 0;
+  return checkWindowOf(DefaultRootWindow(FDisplay), wm) && wm != 0 && checkWindowOf(wm, self) && self == wm;
 }
 
 bool TX11Display::CaptureRoot(const TRect& rect, TBitmap32& into) {

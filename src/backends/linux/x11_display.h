@@ -9,6 +9,7 @@
 //  [x] pointer position in root coordinates
 //  [x] geometry of a foreign window (size, origin on the root), and whether it exists
 //  [x] copy of a rectangle of the root window into a TBitmap32 (desktop capture)
+//  [x] whether a window manager runs (one that says so the standard way)
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class TX11Display {
   // Copies `rect` of the root window into `into` (sized to the rectangle); parts outside the
   // screen stay black. False when the server refuses the copy.
   bool CaptureRoot(const TRect& rect, TBitmap32& into);
+  // Whether a window manager runs: one that names its check window on the root window
+  // (_NET_SUPPORTING_WM_CHECK), as every current one does. Without one, nobody hands out the
+  // keyboard focus.
+  bool WindowManagerRunning();
 
  private:
   explicit TX11Display(_XDisplay* display) : FDisplay(display) {}

@@ -8,20 +8,10 @@ namespace saver {
 
 namespace {
 
-// Loads a library and its table once; the same error for every later call when that failed.
-template <class TTable, class TBindAll>
-const TTable& LoadOnce(std::initializer_list<const char*> names, TBindAll bindAll) {
-  struct TLoaded {
-    TTable Table;
-    std::string Error;
-  };
-  static const TLoaded loaded = [&] {
-    TLoaded result;
-    static TLateLibrary library(names);
-    if (!library.Loaded() || !bindAll(library, result.Table))
-      result.Error = library.Error().empty() ? "cannot load the library" : library.Error();
-    return result;
-  }();
+// The table, or EMediaError saying what is missing (the same for every call; stderr hears of it
+// once).
+template <class TTable>
+const TTable& TableOrThrow(const TLateTable<TTable>& loaded) {
   if (!loaded.Error.empty()) throw EMediaError(loaded.Error);
   return loaded.Table;
 }
@@ -29,24 +19,27 @@ const TTable& LoadOnce(std::initializer_list<const char*> names, TBindAll bindAl
 }  // namespace
 
 const TMpvFunctions& MpvFunctions() {
-  return LoadOnce<TMpvFunctions>({"libmpv.so.2", "libmpv.so.1"}, [](TLateLibrary& library, TMpvFunctions& t) {
-    bool all = true;
+  static const TLateTable<TMpvFunctions> loaded =
+      LoadLateTable<TMpvFunctions>(kMpvLibrary, [](TLateLibrary& library, TMpvFunctions& t) {
+        bool all = true;
 #define SAVER_BIND(name) all = library.Bind(t.name, #name) && all;
-    SAVER_MPV_FUNCTIONS(SAVER_BIND)
+        SAVER_MPV_FUNCTIONS(SAVER_BIND)
 #undef SAVER_BIND
-    return all;
-  });
+        return all;
+      });
+  return TableOrThrow(loaded);
 }
 
 const TFluidFunctions& FluidFunctions() {
-  return LoadOnce<TFluidFunctions>({"libfluidsynth.so.3", "libfluidsynth.so.2"},
-                                   [](TLateLibrary& library, TFluidFunctions& t) {
-                                     bool all = true;
+  static const TLateTable<TFluidFunctions> loaded =
+      LoadLateTable<TFluidFunctions>(kFluidSynthLibrary, [](TLateLibrary& library, TFluidFunctions& t) {
+        bool all = true;
 #define SAVER_BIND(name) all = library.Bind(t.name, #name) && all;
-                                     SAVER_FLUID_FUNCTIONS(SAVER_BIND)
+        SAVER_FLUID_FUNCTIONS(SAVER_BIND)
 #undef SAVER_BIND
-                                     return all;
-                                   });
+        return all;
+      });
+  return TableOrThrow(loaded);
 }
 
 }  // namespace saver

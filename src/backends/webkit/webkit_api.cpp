@@ -16,7 +16,7 @@ const TWebKitFunctions& WebKitFunctions() {
   static const TLoaded loaded = [] {
     TLoaded result;
     // GTK, GDK, GLib and libsoup come with it, and the functions are looked up among them too.
-    static TLateLibrary library({"libwebkit2gtk-4.1.so.0"});
+    static TLateLibrary library(kWebKitLibrary);
     bool all = library.Loaded();
 #define SAVER_BIND(name) all = all && library.Bind(result.Table.name, #name);
     SAVER_WEBKIT_FUNCTIONS(SAVER_BIND)

@@ -107,10 +107,14 @@ std::optional<uint64_t> ProcessCreationTime(DWORD pid) {
 // removed by the next run that starts.
 class TWindowsWorkFolder : public IWorkFolder {
  public:
+  // The run's folder goes with everything in it; the folder of the runs only when nothing is left
+  // in it (another run's folder is never touched).
   ~TWindowsWorkFolder() override {
     if (FRun.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(PathFromUtf8(FRun), ignored);
+    const std::filesystem::path run = PathFromUtf8(FRun);
+    std::filesystem::remove_all(run, ignored);
+    RemoveDirectoryW(run.parent_path().c_str());
   }
 
   std::string Path() override {

@@ -53,6 +53,13 @@ bool NeedsDisplay(const TStartInfo& start) {
          saver::TScreenSaver::ModeLetter(start.Args) != "A";
 }
 
+// Configuration mode: /c, or no mode at all.
+bool ShowsConfiguration(const TStartInfo& start) {
+  if (saver::IsPresentationName(start.InvokedName)) return false;
+  const std::string letter = saver::TScreenSaver::ModeLetter(start.Args);
+  return letter != "S" && letter != "P" && letter != "A";
+}
+
 // A back end runs the player and returns its exit status, or nothing when it cannot serve this
 // run (`why` then says why, for the message when no back end can).
 struct TBackEnd {
@@ -80,7 +87,11 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
     return 1;
   }
   saver::TLinuxPlatform& platform = *desktop;
-  const auto panel = saver::AttachGtkConfigPanel(platform);
+  // The configuration panel is a GTK window, loaded when first shown. A system without GTK has
+  // no panel: configuration mode then shows a notice that says so instead.
+  std::unique_ptr<saver::IConfigPanelView> panel;
+  if (!ShowsConfiguration(start) || saver::GtkPanelAvailable()) panel = saver::AttachGtkConfigPanel(platform);
+  else platform.Services().ConfigPanelMissing = saver::kGtkPanelMissing;
 #ifdef SAVER_HAVE_WEBKIT
   const auto movies = saver::AttachWebKitMovies(platform);
 #endif

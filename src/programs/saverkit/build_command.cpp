@@ -21,11 +21,22 @@ namespace {
 constexpr int64_t kProgressThreshold = 16 << 20;
 constexpr std::string_view kPlayerName = "saver";
 
-// The player built beside saverkit: both programs are built into, and installed in, one folder.
-std::filesystem::path DefaultPlayer() {
-  const std::filesystem::path candidate = SaverkitPath().parent_path() / kPlayerName;
+struct TPlayerChoice {
+  std::filesystem::path Path;
+  const char* Kind = "";
+};
+
+// The player a saver gets when none is given: the portable one where scripts/portable built it
+// (savers made with it run on other people's systems), else the one built beside saverkit (both
+// programs are built into, and installed in, one folder), which needs this system's libraries.
+TPlayerChoice DefaultPlayer() {
   std::error_code error;
-  if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  const std::filesystem::path beside = SaverkitPath().parent_path() / kPlayerName;
+  const std::filesystem::path portable = SAVER_PORTABLE_PLAYER;
+  if (std::filesystem::is_regular_file(portable, error))
+    return {portable, "the portable player: any x86-64 Linux with glibc 2.31 or newer and X runs it"};
+  if (std::filesystem::is_regular_file(beside, error))
+    return {beside, "built for this system's libraries; scripts/portable builds one that other Linux systems run"};
   throw std::runtime_error("no player \"saver\" beside " + SaverkitPath().string() + "; give --player PATH");
 }
 
@@ -79,6 +90,7 @@ int RunBuild(const std::vector<std::string>& args) {
   if (outPath.empty()) throw TUsageError("no output given (-o OUT)");
 
   TBuildResult result;
+  TPlayerChoice playerUsed;
   try {
     const TManifest manifest = LoadManifest(manifestPath, EffectByName);
     std::vector<std::string> warnings;
@@ -87,13 +99,14 @@ int RunBuild(const std::vector<std::string>& args) {
       warnings = CheckContent(manifest, std::ref(checking));
     }
     for (const std::string& warning : warnings) std::fprintf(stderr, "saverkit build: warning: %s\n", warning.c_str());
-    const std::filesystem::path player = playerPath.empty() ? DefaultPlayer() : std::filesystem::path(playerPath);
+    const TPlayerChoice player = playerPath.empty() ? DefaultPlayer() : TPlayerChoice{playerPath, "given"};
+    playerUsed = player;
     TBuildStaging staging;
     TManifest staged = staging.Prepare(manifest);
     if (flashPlayer.None) staged.Flash.Path.clear();
-    if (auto block = FlashPlayerBlockFor(staged, player, flashPlayer, staging.Folder())) staged.Flash.Path = *block;
+    if (auto block = FlashPlayerBlockFor(staged, player.Path, flashPlayer, staging.Folder())) staged.Flash.Path = *block;
     TProgressLine progress("building " + outPath);
-    result = BuildSaver(staged, player, outPath, std::ref(progress));
+    result = BuildSaver(staged, player.Path, outPath, std::ref(progress));
   } catch (const TManifestError& error) {
     const std::string line = error.Line > 0 ? std::to_string(error.Line) + ":" : "";
     std::fprintf(stderr, "saverkit build: %s:%s %s\n", manifestPath.c_str(), line.c_str(), error.what());
@@ -102,6 +115,7 @@ int RunBuild(const std::vector<std::string>& args) {
   std::printf("%s: %d pictures, %d masks, %d enter sounds, %d melodies; package of %d bytes at %lld\n",
               outPath.c_str(), result.Fixed.PictureCount, result.Fixed.MaskCount, result.Fixed.EnterSoundCount,
               result.Fixed.MusicCount, result.Fixed.PackageSize, static_cast<long long>(result.PackageStart));
+  std::printf("%s: player %s (%s)\n", outPath.c_str(), playerUsed.Path.c_str(), playerUsed.Kind);
   return 0;
 }
 
@@ -119,8 +133,10 @@ extern const TCommand kBuildCommand = {
     "first: a file the player could not show is an error and nothing is written. JPEG photos are\n"
     "stored upright by their EXIF orientation (`upright = false` keeps one as it is), and without a\n"
     "preview one is made from the first picture. docs/manifest.md describes every key.\n"
-    "A player that already carries a package has it replaced. The player defaults to the\n"
-    "`saver` built beside saverkit. OUT is written completely or not at all.\n"
+    "A player that already carries a package has it replaced. The player defaults to the portable\n"
+    "player where scripts/portable built it (any x86-64 Linux with glibc 2.31 or newer and X runs\n"
+    "it), else to the `saver` built beside saverkit (it needs this system's libraries); the last\n"
+    "line says which player was used. OUT is written completely or not at all.\n"
     "A Linux saver whose show has Flash items carries the web Flash player's files in its Flash\n"
     "block, taken from flash-player beside saverkit; --flash-player DIR takes them from DIR instead\n"
     "(for any player, in place of the manifest's `flash` file), --flash-player none stores none.\n",

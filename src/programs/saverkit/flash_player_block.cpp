@@ -1,9 +1,11 @@
 #include "programs/saverkit/flash_player_block.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "package/flash_block.h"
 #include "programs/saverkit/saverkit_commands.h"
@@ -42,6 +44,14 @@ std::vector<TFlashPlayerSource> ReadPlayerFiles(const std::filesystem::path& fol
   return files;
 }
 
+// A player built with the web engine names its library (it loads it when a Flash show starts);
+// one built without it, as the portable player is, skips Flash items.
+bool PlaysFlash(const std::filesystem::path& player) {
+  std::ifstream in(player, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find("libwebkit2gtk-") != std::string::npos;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultFlashPlayerFolder() { return SaverkitPath().parent_path() / kFolderName; }
@@ -53,6 +63,13 @@ std::optional<std::filesystem::path> FlashPlayerBlockFor(const TManifest& manife
   const bool movies = std::any_of(manifest.Pictures.begin(), manifest.Pictures.end(),
                                   [](const TManifestPicture& p) { return IsFlashExt(p.Entry.Ext); });
   if (!choice.Given && (!movies || !manifest.Flash.Path.empty() || !IsLinuxPlayer(player))) return std::nullopt;
+  if (!choice.Given && !PlaysFlash(player)) {
+    std::fprintf(stderr,
+                 "saverkit build: warning: the player %s is built without WebKitGTK and skips the show's Flash "
+                 "items; --player with the saver built beside saverkit plays them\n",
+                 player.string().c_str());
+    return std::nullopt;
+  }
   const std::filesystem::path folder = choice.Given ? choice.Folder : DefaultFlashPlayerFolder();
   std::error_code error;
   if (!std::filesystem::is_regular_file(folder / kPlayerScript, error)) {

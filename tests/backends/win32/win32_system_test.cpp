@@ -70,6 +70,11 @@ TEST(WorkFolder, TempBesideHistoryAndTheTemporaryFolder) {
   std::ofstream(PathFromUtf8(stale + "\\SSIMG.jpg")) << "left behind";
   CreateWindowsWorkFolder()->Path();
   EXPECT_EQ(GetFileAttributesW(WideFromUtf8(stale).c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The folder of the runs goes with the last run that ends, and stays while another run lasts.
+  EXPECT_NE(GetFileAttributesW(WideFromUtf8(runs).c_str()), INVALID_FILE_ATTRIBUTES);
+  second.reset();
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(runs).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // Names beyond the system's 8-bit code page reach the system whole: the program's own file, the
