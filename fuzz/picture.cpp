@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "backends/codecs/library_decoders.h"
 #include "fuzz_support.h"
 #include "pictures/gif_animation.h"
 #include "pictures/picture_reader.h"
@@ -19,6 +20,11 @@ void Expect(bool condition) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace saver;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "backends/codecs/library_decoders.h"
 #include "fuzz_support.h"
 #include "programs/saverkit/saverkit_commands.h"
 
@@ -14,6 +15,7 @@ std::filesystem::path SaverkitPath() { return "/proc/self/exe"; }
 }  // namespace saver
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
   // The listings go nowhere; libFuzzer reports on standard error.
   return std::freopen("/dev/null", "w", stdout) ? 0 : 1;
 }

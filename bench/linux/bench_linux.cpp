@@ -34,10 +34,10 @@
 #include <random>
 #include <thread>
 
+#include "backends/codecs/png_file.h"
 #include "backends/linux/linux_platform.h"
 #include "package/manifest.h"
 #include "package/package_writer.h"
-#include "pictures/png_file.h"
 #include "screen_probe.h"
 
 extern char** environ;

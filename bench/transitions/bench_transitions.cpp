@@ -12,10 +12,7 @@
 // turns: the process pins itself to the first processor it may use.
 #include <benchmark/benchmark.h>
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "backends/win32/windows_api.h"
 #else
 #include <sched.h>
 #endif

@@ -7,50 +7,62 @@
 
 namespace saver {
 
-int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks) {
+TApplication::TApplication(TPlatform& platform, TStartInfo start, TRandom& random, TSaverHooks hooks)
+    : FPlatform(platform), FStart(std::move(start)), FRandom(random), FHooks(std::move(hooks)) {}
+
+TApplication::~TApplication() { *FLiving = nullptr; }
+
+int TApplication::Run() {
   // The application's title is "Screen Saver" until the package names the saver; the main form is
   // created and its creation handler chooses and prepares the mode.
-  auto window = std::make_unique<TSSWindow>(platform, start, random, hooks);
+  FForm = std::make_unique<TSSWindow>(FPlatform, FStart, FRandom, FHooks);
   try {
-    window->FormCreate();
+    FForm->FormCreate();
   } catch (const EMoviePlayerError&) {
     // The Flash control carried by the package is not installed: it is installed from the
     // package once, and the main form made again. A second failure ends the program.
-    window.reset();
-    if (platform.Movies) platform.Movies->InstallPlayer("", true);
+    FForm.reset();
+    if (FPlatform.Movies) FPlatform.Movies->InstallPlayer("", true);
     try {
-      window = std::make_unique<TSSWindow>(platform, start, random, hooks);
-      window->FormCreate();
+      FForm = std::make_unique<TSSWindow>(FPlatform, FStart, FRandom, FHooks);
+      FForm->FormCreate();
     } catch (const EMoviePlayerError&) {
-      window.reset();
-      platform.Dialogs->MessageBox(std::string(kFlashMissingMessage), kDefaultApplicationTitle, TMessageIcon::Warning);
+      FForm.reset();
+      FPlatform.Dialogs->MessageBox(std::string(kFlashMissingMessage), kDefaultApplicationTitle, TMessageIcon::Warning);
       return 1;
     }
   }
-  TSSWindow& form = *window;
+  TSSWindow& form = *FForm;
 
   // Only a configuration run has the playlist editor and the About form.
-  if (!platform.Loop->Terminated() && !form.State.SaverRunning && form.Hooks.CreatePanelForms)
+  if (!FPlatform.Loop->Terminated() && !form.State.SaverRunning && form.Hooks.CreatePanelForms)
     form.Hooks.CreatePanelForms();
 
   // The main form appears, and the loop runs; a termination asked for during start-up ends it
   // as soon as it starts.
-  if (!platform.Loop->Terminated()) {
-    IMainWindow& view = platform.Windows->MainWindow();
+  if (!FPlatform.Loop->Terminated()) {
+    IMainWindow& view = FPlatform.Windows->MainWindow();
     if (view.Shape() != TWindowShape::Minimized) {
       view.Show();
       form.FormShow();
     }
   }
-  platform.Loop->Run();
+  FPlatform.Loop->Run();
   return form.ExitStatus();
 }
 
-void CloseForHost(TMessageLoop& loop) {
-  loop.Post([&loop] {
-    if (TSSWindow* form = MainForm()) form->CloseFromHost();
+void TApplication::CloseForHost() {
+  TMessageLoop& loop = *FPlatform.Loop;
+  loop.Post([living = FLiving, &loop] {
+    TApplication* application = *living;
+    if (application && application->FForm) application->FForm->CloseFromHost();
     else loop.Terminate();
   });
+}
+
+int RunSaver(TPlatform& platform, const TStartInfo& start, TRandom& random, TSaverHooks hooks) {
+  TApplication application(platform, start, random, std::move(hooks));
+  return application.Run();
 }
 
 }  // namespace saver

@@ -120,7 +120,7 @@ void TSSWindow::ReadFailed(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", FStart.InvokedName.c_str(), reason.c_str());
   FExitStatus = 1;
   SetCursorShown(true);
-  std::string text(kPackageMessage);
+  std::string text = PackageMessage(FPlatform.SystemName);
   if (FPlatform.Dialogs->ShowsFailureReasons() && !reason.empty())
     text += "\r\n\r\n" + EncodeWindows1252Lossy(reason);
   FPlatform.Dialogs->MessageBox(text, State.ApplicationTitle, TMessageIcon::Error);

@@ -19,12 +19,6 @@
 
 namespace saver {
 
-namespace {
-TSSWindow* gMainForm = nullptr;
-}  // namespace
-
-TSSWindow* MainForm() { return gMainForm; }
-
 bool IsPresentationName(const std::string& invokedName) {
   size_t slash = invokedName.find_last_of("/\\");
   std::string base = slash == std::string::npos ? invokedName : invokedName.substr(slash + 1);
@@ -47,7 +41,6 @@ TSSWindow::TSSWindow(TPlatform& platform, TStartInfo start, TRandom& random, TSa
   form.SetCaption(kDefaultApplicationTitle);
   form.SetColor(kBlack32);
   form.OnClose = [this] { FormClose(); };
-  gMainForm = this;
   InstallMusic();
   InstallConfigPanel();
 }
@@ -78,7 +71,6 @@ void TSSWindow::InstallMusic() {
 
 TSSWindow::~TSSWindow() {
   StopDrawing();
-  if (gMainForm == this) gMainForm = nullptr;
   if (FHookInstalled) FPlatform.Loop->ClearHook();
   FPlatform.Windows->MainWindow().OnClose = nullptr;
 }

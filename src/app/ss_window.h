@@ -111,11 +111,6 @@ class TSSWindow {
   bool FHookInstalled = false;
 };
 
-// The main form of the running program (one per process): requests
-// that reach the process as a whole, such as a host's quit signal, find the form here. Null while
-// no main form exists.
-TSSWindow* MainForm();
-
 // True when a program started by `invokedName` runs as a presentation: its extension is ".EXE"
 // in any letter case.
 bool IsPresentationName(const std::string& invokedName);

@@ -1,4 +1,5 @@
 #include "package/flash_block.h"
+#include "text/byte_order.h"
 
 #include <zlib.h>
 
@@ -15,8 +16,6 @@ constexpr size_t kCountSize = 4;
 constexpr size_t kEntryFixedSize = 1 + 4 + 4 + 4;  // name length, size, packed size, CRC-32
 // A directory entry takes at least this much: the count is checked against it.
 constexpr size_t kEntryMinSize = kEntryFixedSize + 1;
-
-uint32_t ReadUint32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 void AppendUint32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
@@ -69,7 +68,7 @@ std::vector<TFlashPlayerFile> ReadFlashPlayerFiles(const TPackage& package) {
   if (std::string_view(reinterpret_cast<const char*>(top.data()), kFlashPlayerFilesMagic.size()) !=
       kFlashPlayerFilesMagic)
     throw TPackageError("the Flash block holds no player files");
-  const uint32_t count = ReadUint32(top.data() + kFlashPlayerFilesMagic.size());
+  const uint32_t count = ReadLe32(top.data() + kFlashPlayerFilesMagic.size());
   if (uint64_t(count) * kEntryMinSize > uint64_t(size) - head) throw TPackageError("the Flash block's directory is damaged");
   // The directory is read whole: its largest possible size is bounded by the block's.
   const size_t directoryLimit = size_t(std::min<int64_t>(size - int64_t(head), int64_t(count) * (kEntryFixedSize + 255)));
@@ -85,9 +84,9 @@ std::vector<TFlashPlayerFile> ReadFlashPlayerFiles(const TPackage& package) {
     file.Name.assign(reinterpret_cast<const char*>(directory.data() + at + 1), nameLength);
     if (!IsFlashPlayerFileName(file.Name)) throw TPackageError("the Flash block names a file badly");
     const uint8_t* numbers = directory.data() + at + 1 + nameLength;
-    file.Size = ReadUint32(numbers);
-    file.PackedSize = ReadUint32(numbers + 4);
-    file.Crc = ReadUint32(numbers + 8);
+    file.Size = ReadLe32(numbers);
+    file.PackedSize = ReadLe32(numbers + 4);
+    file.Crc = ReadLe32(numbers + 8);
     if (file.Size > kFlashPlayerFileMaxSize) throw TPackageError("the Flash block holds a file too large");
     files.push_back(std::move(file));
     at += 1 + nameLength + 12;

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "transitions/effect_table.h"
+
 namespace saver {
 
 // The largest caption the player draws, in points.
 inline constexpr int32_t kMaxCaptionSize = 500;
 // How far a logo or caption may be moved from its anchor, in pixels either way.
 inline constexpr int32_t kMaxPlacementMargin = 16384;
-// The effects a selection may name.
+// The effects a selection may name: those of the effect table.
 inline constexpr int32_t kFirstEffect = 1;
-inline constexpr int32_t kLastEffect = 120;
+inline constexpr int32_t kLastEffect = kEffectCount;
 
 // Why `value` is not a value of the fixed record's or a picture entry's field `name`, or nothing
 // when it is one (fields without a rule take any value their type holds).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "package/lzma_decoder.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -16,10 +17,6 @@ constexpr size_t kLzmaDataStart = 17;
 constexpr uint16_t kTagEnd = 0, kTagShowFrame = 1, kTagDoAction = 12, kTagFileAttributes = 69;
 constexpr uint8_t kActionPush = 0x96, kActionTrace = 0x26;
 constexpr uint8_t kFileAttributesActionScript3 = 0x08;
-
-uint32_t Uint32At(std::span<const uint8_t> bytes, size_t at) {
-  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
-}
 
 std::vector<uint8_t> InflateAll(std::span<const uint8_t> packed, size_t size) {
   std::vector<uint8_t> out(size);
@@ -73,7 +70,7 @@ TMarkedMovie MarkMovieFrames(std::span<const uint8_t> movie, size_t maxSize) {
   const char kind = char(movie[0]);
   if (!((kind == 'F' || kind == 'C' || kind == 'Z') && movie[1] == 'W' && movie[2] == 'S'))
     throw EMovieHeaderError("not a Flash movie");
-  const size_t length = Uint32At(movie, 4);
+  const size_t length = ReadLe32(&movie[4]);
   if (length < kHeaderSize || length > maxSize) throw EMovieHeaderError("the movie's length is out of range");
   // The whole movie, uncompressed: header, then body.
   std::vector<uint8_t> whole(movie.begin(), movie.begin() + kHeaderSize);
@@ -98,7 +95,7 @@ TMarkedMovie MarkMovieFrames(std::span<const uint8_t> movie, size_t maxSize) {
   if (at + 4 > b.size()) throw EMovieHeaderError("the movie's header is truncated");
   TMarkedMovie result;
   result.FrameRate = b[at + 1] + b[at] / 256.0;
-  result.FrameCount = uint16_t(b[at + 2] | b[at + 3] << 8);
+  result.FrameCount = ReadLe16(&b[at + 2]);
   at += 4;
 
   std::vector<uint8_t> marked(b.begin(), b.begin() + std::ptrdiff_t(at));
@@ -106,13 +103,13 @@ TMarkedMovie MarkMovieFrames(std::span<const uint8_t> movie, size_t maxSize) {
   bool ended = false;
   while (!ended) {
     if (at + 2 > b.size()) throw EMovieHeaderError("the movie's tags are truncated");
-    const uint16_t word = uint16_t(b[at] | b[at + 1] << 8);
+    const uint16_t word = ReadLe16(&b[at]);
     const uint16_t code = word >> 6;
     size_t tagLength = word & 0x3F;
     size_t headerLength = 2;
     if (tagLength == 0x3F) {
       if (at + 6 > b.size()) throw EMovieHeaderError("the movie's tags are truncated");
-      tagLength = Uint32At(b, at + 2);
+      tagLength = ReadLe32(&b[at + 2]);
       headerLength = 6;
     }
     if (tagLength > b.size() - at - headerLength) throw EMovieHeaderError("a tag of the movie reaches past its end");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "package/file_reasons.h"
+#include "text/byte_order.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -69,7 +70,7 @@ std::string ReadPackageString(std::istream& file, int64_t limit) {
   uint8_t lengthBytes[2];
   if (start < 0 || limit - start < 2 || !file.read(reinterpret_cast<char*>(lengthBytes), 2))
     throw TPackageError("a text runs past its block");
-  const int64_t length = lengthBytes[0] | lengthBytes[1] << 8;
+  const int64_t length = ReadLe16(lengthBytes);
   if (limit - start - 2 < length) throw TPackageError("a text runs past its block");
   std::string text(size_t(length), '\0');
   if (length > 0 && !file.read(text.data(), length)) throw TPackageError("a text runs past the file");

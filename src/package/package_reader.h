@@ -14,15 +14,13 @@
 namespace saver {
 
 // Shown (with the application's title as caption) when the package cannot be read; the program
-// then ends. The last reason names the operating system's own errors.
-inline constexpr std::string_view kPackageMessage =
-    "The screen saver can not run because of one of the following reasons:\r\n\r\n"
-    "* The file is corrupted\r\n* Your computer is out of resources\r\n"
-#ifdef _WIN32
-    "* Windows error";
-#else
-    "* System error";
-#endif
+// then ends. The last reason names the operating system's own errors, by the name the platform
+// gives its system (TPlatform::SystemName: "Windows" on Windows, "System" elsewhere).
+inline std::string PackageMessage(std::string_view systemName) {
+  return "The screen saver can not run because of one of the following reasons:\r\n\r\n"
+         "* The file is corrupted\r\n* Your computer is out of resources\r\n* " +
+         std::string(systemName) + " error";
+}
 
 // The blocks of the package, numbered in their order in the file.
 enum class TPackageBlock : int {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text/byte_order.h"
+
 namespace saver {
 namespace {
 
@@ -150,9 +152,6 @@ const TRecordField<Mu> kMusicFields[] = {
     Field<Mu>("Ext", 12, &Mu::Ext, TFieldKind::Char5),
 };
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 void WriteU32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -193,8 +192,8 @@ T DecodeRecord(std::span<const uint8_t> bytes, std::span<const TRecordField<T>> 
   for (const auto& f : fields) {
     const uint8_t* p = bytes.data() + f.Offset;
     switch (f.Kind) {
-      case TFieldKind::Int32: record.*f.Int = static_cast<int32_t>(ReadU32(p)); break;
-      case TFieldKind::UInt32: record.*f.UInt = ReadU32(p); break;
+      case TFieldKind::Int32: record.*f.Int = static_cast<int32_t>(ReadLe32(p)); break;
+      case TFieldKind::UInt32: record.*f.UInt = ReadLe32(p); break;
       case TFieldKind::Flag:
       case TFieldKind::Byte: record.*f.Small = p[0]; break;
       default: DecodeText(record.*f.Text, p, f.Kind); break;

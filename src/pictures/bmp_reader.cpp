@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pictures/codecs.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -24,11 +25,6 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 [[noreturn]] void Fail(const char* why) { throw TPictureError(std::string("bitmap: ") + why); }
 
@@ -68,7 +64,7 @@ struct TDibHeader {
 TDibHeader ReadHeader(std::span<const uint8_t> data, size_t pos) {
   TDibHeader h;
   if (data.size() < pos || data.size() - pos < 4) Fail("truncated header");
-  h.HeaderSize = U32(&data[pos]);
+  h.HeaderSize = ReadLe32(&data[pos]);
   if (h.HeaderSize < kCoreHeaderSize || (h.HeaderSize > kCoreHeaderSize && h.HeaderSize < 16) ||
       h.HeaderSize > 1024)
     Fail("unknown header");
@@ -76,38 +72,38 @@ TDibHeader ReadHeader(std::span<const uint8_t> data, size_t pos) {
   const uint8_t* p = &data[pos];
   h.AfterHeader = pos + h.HeaderSize;
   if (h.HeaderSize == kCoreHeaderSize) {
-    h.Width = U16(p + 4);
-    h.Height = U16(p + 6);
-    h.BitCount = U16(p + 10);
+    h.Width = ReadLe16(p + 4);
+    h.Height = ReadLe16(p + 6);
+    h.BitCount = ReadLe16(p + 10);
     h.PaletteEntrySize = 3;
     return h;
   }
   // Fields of a shortened OS/2 2.x header that are absent read as 0.
   uint8_t full[kInfoHeaderSize + 16] = {};
   std::copy_n(p, std::min<size_t>(h.HeaderSize, sizeof full), full);
-  h.Width = int32_t(U32(full + 4));
-  int32_t height = int32_t(U32(full + 8));
+  h.Width = int32_t(ReadLe32(full + 4));
+  int32_t height = int32_t(ReadLe32(full + 8));
   h.TopDown = height < 0;
   h.Height = height < 0 ? -int64_t(height) : int64_t(height);
-  h.BitCount = U16(full + 14);
-  h.Compression = U32(full + 16);
-  h.ImageSize = U32(full + 20);
-  h.ColorsUsed = U32(full + 32);
+  h.BitCount = ReadLe16(full + 14);
+  h.Compression = ReadLe32(full + 16);
+  h.ImageSize = ReadLe32(full + 20);
+  h.ColorsUsed = ReadLe32(full + 32);
   if (h.HeaderSize == kOs2HeaderSize && (h.Compression == 3 || h.Compression == 4))
     Fail("OS/2 Huffman and RLE24 compression are not supported");
   if (h.Compression == kBiBitfields || h.Compression == kBiAlphaBitfields) {
     const size_t maskCount = h.Compression == kBiAlphaBitfields ? 4 : 3;
     if (h.HeaderSize >= kInfoHeaderSize + 4 * maskCount) {
-      for (size_t i = 0; i < maskCount; ++i) h.Masks[i] = U32(full + kInfoHeaderSize + 4 * i);
+      for (size_t i = 0; i < maskCount; ++i) h.Masks[i] = ReadLe32(full + kInfoHeaderSize + 4 * i);
     } else {
       // A plain 40-byte header is followed by its masks.
       if (data.size() - h.AfterHeader < 4 * maskCount) Fail("truncated colour masks");
-      for (size_t i = 0; i < maskCount; ++i) h.Masks[i] = U32(&data[h.AfterHeader + 4 * i]);
+      for (size_t i = 0; i < maskCount; ++i) h.Masks[i] = ReadLe32(&data[h.AfterHeader + 4 * i]);
       h.AfterHeader += 4 * maskCount;
     }
     // The V3 and later headers carry an alpha mask of their own.
     if (h.Compression == kBiBitfields && h.HeaderSize >= kInfoHeaderSize + 16)
-      h.Masks[3] = U32(full + kInfoHeaderSize + 12);
+      h.Masks[3] = ReadLe32(full + kInfoHeaderSize + 12);
   }
   return h;
 }
@@ -313,7 +309,7 @@ TBitmap32 DecodeDib(std::span<const uint8_t> data, size_t headerPos, std::option
         dst[x] = Color32(src[2], src[1], src[0], keepAlpha ? src[3] : 255);
     } else {
       for (int64_t x = 0; x < w; ++x) {
-        const uint32_t v = bpp == 16 ? U16(src + 2 * x) : U32(src + 4 * x);
+        const uint32_t v = bpp == 16 ? ReadLe16(src + 2 * x) : ReadLe32(src + 4 * x);
         dst[x] = Color32(red.Get(v), green.Get(v), blue.Get(v), hasAlpha ? alpha.Get(v) : 255);
       }
     }
@@ -362,7 +358,7 @@ TBitmap32 LoadBmp(const std::string& path) {
   std::vector<uint8_t> bytes = ReadPictureFile(path);
   CheckFileHeader(bytes, path);
   // Some writers leave the pixel offset at 0: the pixels then follow the palette.
-  const uint32_t offBits = U32(&bytes[10]);
+  const uint32_t offBits = ReadLe32(&bytes[10]);
   return DecodeDib(bytes, kFileHeaderSize, offBits ? std::optional<size_t>(offBits) : std::nullopt,
                    TDibKind::Bitmap);
 }

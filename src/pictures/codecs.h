@@ -1,9 +1,8 @@
 #pragma once
-// The single-format readers behind LoadPicture. Each throws TPictureError on any failure. The
-// library-backed ones (JPEG, PNG, TIFF, metafiles, and DecodeGif of gif_data.h) are what a
-// platform provides: on Linux through libjpeg-turbo, libpng, libtiff and giflib, on Windows
-// through the system's imaging component and GDI; the bitmap and icon readers are our own and the
-// same everywhere.
+// What the picture readers share: the limits every decoder keeps, the header readers and our own
+// bitmap and icon readers, and the rules that make every platform's decoders give the same
+// pixels. The decoders that rest on a platform's libraries come from picture_decoders.h. Each
+// reader throws TPictureError on any failure.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -104,14 +103,6 @@ TPictureSize ReadBmpSize(const std::string& path);
 TPictureSize ReadIcoSize(const std::string& path);  // the image LoadIco shows
 TPictureSize ReadPngSize(const std::string& path);
 TPictureSize ReadGifSize(const std::string& path);  // the logical screen
-TPictureSize ReadTiffSize(const std::string& path);  // the first directory's
-
-// JPEG through libjpeg-turbo. With a target size (both above 0) the decoder scales by 1/2, 1/4 or
-// 1/8 in the DCT when the picture will be shrunk at least that much to fit the target, giving
-// ceil(width / n) x ceil(height / n) pixels.
-TBitmap32 LoadJpeg(const std::string& path, int32_t targetWidth, int32_t targetHeight,
-                   TPictureSize& fullSize);
-TPictureSize ReadJpegSize(const std::string& path);
 
 // The rules every platform's JPEG reader keeps, so that all decode to the same sizes and colours.
 // The largest reduction n (1, 2, 4 or 8) that still leaves the picture at least as wide and as
@@ -129,12 +120,8 @@ inline int JpegScaleDenominator(int32_t w, int32_t h, int32_t targetW, int32_t t
 constexpr TColor32 InvertedCmykToColor32(uint32_t c, uint32_t m, uint32_t y, uint32_t k) {
   return Color32(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255), uint8_t((y * k + 127) / 255));
 }
-TBitmap32 LoadPngPicture(const std::string& path);
-// A PNG held in memory (an icon's image).
-TBitmap32 DecodePng(std::span<const uint8_t> data);
 TBitmap32 LoadBmp(const std::string& path);
 TBitmap32 LoadIco(const std::string& path);
-TBitmap32 LoadTiff(const std::string& path);
 // The rule every platform's TIFF reader keeps for translucent pixels: colour stored multiplied
 // by alpha becomes the colour itself, rounded to nearest and at most 255; no alpha, no colour.
 constexpr TColor32 UnpremultipliedColor32(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -143,9 +130,6 @@ constexpr TColor32 UnpremultipliedColor32(uint32_t r, uint32_t g, uint32_t b, ui
   const auto channel = [a](uint32_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
   return Color32(channel(r), channel(g), channel(b), uint8_t(a));
 }
-// WMF and EMF through the system's metafile support, drawn at the picture's own size in pixels on
-// white (opaque); where there is none it throws TPictureError.
-TBitmap32 LoadMetafile(const std::string& path);
 
 // A device-independent bitmap: its header starts at `headerPos` of `data`, followed by the colour
 // masks and the palette. `pixelPos` is where the pixels start (a file header's offset); without it

@@ -2,6 +2,7 @@
 
 #include "pictures/codecs.h"
 #include "pictures/gif_data.h"
+#include "pictures/picture_decoders.h"
 #include "pictures/picture_reader.h"
 
 namespace saver {
@@ -55,7 +56,7 @@ constexpr uint64_t kComposedPixelsPerByte = 16384;
 TGifAnimation::TGifAnimation(const std::string& path) : FData(std::make_unique<TData>()) {
   const uint64_t bytes = PictureFileBytes(path);
   CheckPictureBudget(ReadGifSize(path), bytes, kGifPixelsPerByte, path);
-  FData->Gif = DecodeGif(path);
+  FData->Gif = PictureDecoders().DecodeGif(path);
   const uint64_t composed = uint64_t(Width()) * uint64_t(Height()) * FData->Gif.Frames.size();
   if (composed > kFreePicturePixels * 256 + bytes * kComposedPixelsPerByte)
     throw TPictureError("GIF data too short for its frames: " + path);

@@ -1,9 +1,9 @@
 #pragma once
 // A GIF file as its decoder gives it: the logical screen, the colour tables and, for every frame,
 // its palette indices with its place, delay, disposal and transparent index. The platform's
-// decoder fills this; TGifAnimation composes the frames from it the same way everywhere.
+// decoder (TPictureDecoders::DecodeGif) fills this; TGifAnimation composes the frames from it the
+// same way everywhere.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "draw/types.h"
@@ -34,9 +34,5 @@ struct TGifData {
   bool Loops = false;                // the animation-loop extension is present
   std::vector<TGifFrameData> Frames; // at least one
 };
-
-// Decodes the whole file. Throws TPictureError on a file that cannot be decoded, a screen of no
-// or absurd size, no frame, or a frame without any colour table.
-TGifData DecodeGif(const std::string& path);
 
 }  // namespace saver

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "pictures/codecs.h"
+#include "pictures/picture_decoders.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -13,14 +15,6 @@ namespace {
 constexpr size_t kDirectoryHeaderSize = 6;
 constexpr size_t kEntrySize = 16;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint32_t U32BE(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 struct TIconImage {
   std::span<const uint8_t> Data;
@@ -42,30 +36,30 @@ bool Describe(TIconImage& image) {
     static const uint32_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
     const uint8_t colourType = d[25];
     image.Png = true;
-    image.Area = uint64_t(U32BE(&d[16])) * U32BE(&d[20]);
+    image.Area = uint64_t(ReadBe32(&d[16])) * ReadBe32(&d[20]);
     image.Depth = d[24] * (colourType < 7 ? kChannels[colourType] : 0);
     return true;
   }
   if (d.size() < 4) return false;
-  const uint32_t headerSize = U32(d.data());
+  const uint32_t headerSize = ReadLe32(d.data());
   if (headerSize == 12 && d.size() >= 12) {
-    image.Area = uint64_t(U16(&d[4])) * (U16(&d[6]) / 2);
-    image.Depth = U16(&d[10]);
+    image.Area = uint64_t(ReadLe16(&d[4])) * (ReadLe16(&d[6]) / 2);
+    image.Depth = ReadLe16(&d[10]);
     return true;
   }
   if (headerSize < 16 || d.size() < 16) return false;
-  const int32_t w = int32_t(U32(&d[4])), h = int32_t(U32(&d[8]));
+  const int32_t w = int32_t(ReadLe32(&d[4])), h = int32_t(ReadLe32(&d[8]));
   image.Area = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h / 2) : 0;
-  image.Depth = U16(&d[14]);
+  image.Depth = ReadLe16(&d[14]);
   return true;
 }
 
 // The image an icon file shows, within `bytes`.
 TIconImage ShownImage(std::span<const uint8_t> bytes, const std::string& path) {
-  if (bytes.size() < kDirectoryHeaderSize || U16(&bytes[0]) != 0 ||
-      (U16(&bytes[2]) != 1 && U16(&bytes[2]) != 2))
+  if (bytes.size() < kDirectoryHeaderSize || ReadLe16(&bytes[0]) != 0 ||
+      (ReadLe16(&bytes[2]) != 1 && ReadLe16(&bytes[2]) != 2))
     throw TPictureError("not an icon file: " + path);
-  const size_t count = U16(&bytes[4]);
+  const size_t count = ReadLe16(&bytes[4]);
   if (count == 0) throw TPictureError("icon without images: " + path);
   if (bytes.size() < kDirectoryHeaderSize + count * kEntrySize)
     throw TPictureError("truncated icon directory: " + path);
@@ -73,7 +67,7 @@ TIconImage ShownImage(std::span<const uint8_t> bytes, const std::string& path) {
   bool found = false;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* entry = &bytes[kDirectoryHeaderSize + i * kEntrySize];
-    const uint64_t size = U32(entry + 8), offset = U32(entry + 12);
+    const uint64_t size = ReadLe32(entry + 8), offset = ReadLe32(entry + 12);
     if (offset > bytes.size() || size > bytes.size() - offset)
       throw TPictureError("icon image beyond the end of the file: " + path);
     TIconImage image;
@@ -93,7 +87,7 @@ TPictureSize ReadIcoSize(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadPictureFile(path);
   const TIconImage image = ShownImage(bytes, path);
   if (image.Png) {
-    const TPictureSize size{int32_t(U32BE(&image.Data[16])), int32_t(U32BE(&image.Data[20]))};
+    const TPictureSize size{int32_t(ReadBe32(&image.Data[16])), int32_t(ReadBe32(&image.Data[20]))};
     if (size.Width <= 0 || size.Height <= 0) throw TPictureError("icon image of no size: " + path);
     return size;
   }
@@ -103,7 +97,7 @@ TPictureSize ReadIcoSize(const std::string& path) {
 TBitmap32 LoadIco(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadPictureFile(path);
   const TIconImage best = ShownImage(bytes, path);
-  if (best.Png) return DecodePng(best.Data);
+  if (best.Png) return PictureDecoders().DecodePng(best.Data);
   return DecodeDib(best.Data, 0, std::nullopt, TDibKind::Icon);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "pictures/codecs.h"
+#include "text/byte_order.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -15,10 +16,6 @@ namespace saver {
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint32_t U32BE(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 std::atomic<uint64_t> gPictureLimit{kMaxPicturePixels};
 
@@ -76,7 +73,7 @@ TPictureSize ReadPngSize(const std::string& path) {
   if (head.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin()) ||
       std::memcmp(&head[12], "IHDR", 4) != 0)
     throw TPictureError("not a PNG file: " + path);
-  const uint32_t width = U32BE(&head[16]), height = U32BE(&head[20]);
+  const uint32_t width = ReadBe32(&head[16]), height = ReadBe32(&head[20]);
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
     throw TPictureError("PNG of no size: " + path);
   return TPictureSize{int32_t(width), int32_t(height)};
@@ -87,7 +84,7 @@ void CheckPngChunks(std::span<const uint8_t> png, const std::string& what) {
   size_t at = 8;
   // Each chunk: its data length, its type, the data and a checksum.
   while (png.size() - at >= 8) {
-    const uint64_t length = U32BE(&png[at]);
+    const uint64_t length = ReadBe32(&png[at]);
     if (length + 12 > png.size() - at)
       throw TPictureError("PNG data truncated: a chunk of " + std::to_string(length) +
                           " bytes reaches past the end: " + what);
@@ -100,7 +97,7 @@ TPictureSize ReadGifSize(const std::string& path) {
   // The signature and version, then the logical screen's width and height.
   const std::vector<uint8_t> head = ReadPictureHead(path, 10);
   if (head.size() < 10 || std::memcmp(head.data(), "GIF", 3) != 0) throw TPictureError("not a GIF file: " + path);
-  const TPictureSize size{head[6] | (head[7] << 8), head[8] | (head[9] << 8)};
+  const TPictureSize size{ReadLe16(&head[6]), ReadLe16(&head[8])};
   if (size.Width == 0 || size.Height == 0) throw TPictureError("GIF screen of no size: " + path);
   return size;
 }

@@ -1,12 +1,14 @@
 #include "pictures/picture_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
-#include <iterator>
+#include <string_view>
 
 #include "pictures/codecs.h"
 #include "pictures/gif_animation.h"
+#include "pictures/picture_decoders.h"
 #include "text/file_names.h"
 
 namespace saver {
@@ -23,19 +25,65 @@ std::string LowerExtension(const std::string& pathOrExt) {
   return ext;
 }
 
-enum class TFormat { Unknown, Bmp, Ico, Jpeg, Png, Tiff, Gif, Metafile };
+// One row per picture format: the extensions that choose it, how its header gives the size,
+// how many pixels a byte of its file may stand for at most, and its decoder. The declared size is
+// checked against the file's length before anything is allocated for the pixels; a format
+// without a figure is checked elsewhere (GIF frames by the frame budget, which TGifAnimation
+// keeps on its own too) or is drawn rather than decoded (metafiles).
+struct TPictureFormat {
+  const char* Name;
+  std::array<std::string_view, 4> Extensions;  // lower case, without the dot; unused ones empty
+  TPictureSize (*HeaderSize)(const std::string& path);
+  uint64_t PixelsPerByte;  // 0: not checked here
+  // What must hold of the file's bytes before its header is believed; null when nothing.
+  void (*CheckBytes)(const std::string& path);
+  TBitmap32 (*Decode)(const std::string& path, int32_t targetWidth, int32_t targetHeight, TPictureSize& fullSize);
+};
 
-// The readers by extension, in the order of kPictureExtensions.
-constexpr TFormat kFormats[] = {TFormat::Jpeg, TFormat::Jpeg, TFormat::Jpeg, TFormat::Jpeg, TFormat::Png,
-                                TFormat::Gif,  TFormat::Bmp,  TFormat::Bmp,  TFormat::Bmp,  TFormat::Ico,
-                                TFormat::Tiff, TFormat::Tiff, TFormat::Tiff, TFormat::Metafile, TFormat::Metafile};
-static_assert(std::size(kFormats) == kPictureExtensions.size());
+// A decoder that always decodes at full size, the size it gives being the picture's.
+template <TBitmap32 (*Load)(const std::string&)>
+TBitmap32 AtFullSize(const std::string& path, int32_t, int32_t, TPictureSize& fullSize) {
+  TBitmap32 picture = Load(path);
+  fullSize = TPictureSize{picture.Width(), picture.Height()};
+  return picture;
+}
 
-TFormat FormatOf(const std::string& pathOrExt) {
-  const std::string ext = "." + LowerExtension(pathOrExt);
-  for (size_t i = 0; i < kPictureExtensions.size(); ++i)
-    if (ext == kPictureExtensions[i]) return kFormats[i];
-  return TFormat::Unknown;
+TBitmap32 GifFirstFrame(const std::string& path) { return TGifAnimation(path).Frame(0); }
+void CheckPngBytes(const std::string& path) { CheckPngChunks(ReadPictureFile(path), path); }
+
+// What the back end's decoders give (picture_decoders.h).
+TPictureSize JpegSize(const std::string& path) { return PictureDecoders().ReadJpegSize(path); }
+TBitmap32 Jpeg(const std::string& path, int32_t targetWidth, int32_t targetHeight, TPictureSize& fullSize) {
+  return PictureDecoders().LoadJpeg(path, targetWidth, targetHeight, fullSize);
+}
+TBitmap32 Png(const std::string& path) { return PictureDecoders().LoadPng(path); }
+TPictureSize TiffSize(const std::string& path) { return PictureDecoders().ReadTiffSize(path); }
+TBitmap32 Tiff(const std::string& path) { return PictureDecoders().LoadTiff(path); }
+TBitmap32 Metafile(const std::string& path) { return PictureDecoders().LoadMetafile(path); }
+// A metafile has no pixels to count: its size is what it is drawn at.
+TPictureSize MetafileSize(const std::string& path) {
+  const TBitmap32 picture = Metafile(path);
+  return TPictureSize{picture.Width(), picture.Height()};
+}
+
+const TPictureFormat kPictureFormats[] = {
+    {"bitmap", {"bmp", "rle", "dib"}, ReadBmpSize, kBmpPixelsPerByte, nullptr, AtFullSize<LoadBmp>},
+    {"icon", {"ico"}, ReadIcoSize, kPngPixelsPerByte, nullptr, AtFullSize<LoadIco>},
+    {"JPEG", {"jpg", "jpeg", "jpe", "jfif"}, JpegSize, kJpegPixelsPerByte, nullptr, Jpeg},
+    // A decoder allocates a chunk's whole length for some chunks before it reads them.
+    {"PNG", {"png"}, ReadPngSize, kPngPixelsPerByte, CheckPngBytes, AtFullSize<Png>},
+    {"TIFF", {"tif", "tiff", "fax"}, TiffSize, kTiffPixelsPerByte, nullptr, AtFullSize<Tiff>},
+    {"GIF", {"gif"}, ReadGifSize, 0, nullptr, AtFullSize<GifFirstFrame>},
+    {"metafile", {"wmf", "emf"}, MetafileSize, 0, nullptr, AtFullSize<Metafile>},
+};
+
+// The row whose extensions hold the extension of `pathOrExt`; null when none does.
+const TPictureFormat* FormatOf(const std::string& pathOrExt) {
+  const std::string ext = LowerExtension(pathOrExt);
+  for (const TPictureFormat& format : kPictureFormats)
+    if (!ext.empty() && std::find(format.Extensions.begin(), format.Extensions.end(), ext) != format.Extensions.end())
+      return &format;
+  return nullptr;
 }
 
 // Why a file of this name or extension has no reader.
@@ -47,9 +95,30 @@ TPictureError NoReader(const std::string& pathOrExt) {
   return TPictureError("no picture reader for \"" + pathOrExt.substr(dot) + "\" files");
 }
 
-TBitmap32 GifFirstFrame(const std::string& path) {
-  TGifAnimation gif(path);
-  return gif.Frame(0);
+// `pathOrExt` is the file's name, or the extension it is read by.
+const TPictureFormat& ReaderFor(const TPictureFormat* format, const std::string& pathOrExt) {
+  if (!format) throw NoReader(pathOrExt);
+  return *format;
+}
+
+// Refuses a file too short for the size its header declares, before anything is allocated for it.
+void CheckDeclaredSize(const std::string& path, const TPictureFormat& format) {
+  if (format.PixelsPerByte == 0) return;
+  if (format.CheckBytes) format.CheckBytes(path);
+  TPictureSize declared;
+  try {
+    declared = format.HeaderSize(path);
+  } catch (const TPictureError&) {
+    return;  // no header to go by: the reader itself says what is wrong with the file
+  }
+  CheckPictureBudget(declared, PictureFileBytes(path), format.PixelsPerByte, path);
+}
+
+TBitmap32 Decode(const std::string& path, const std::string& ext, const TPictureFormat* row, int32_t targetWidth,
+                 int32_t targetHeight, TPictureSize& fullSize) {
+  const TPictureFormat& format = ReaderFor(row, ext);
+  CheckDeclaredSize(path, format);
+  return format.Decode(path, targetWidth, targetHeight, fullSize);
 }
 
 }  // namespace
@@ -68,7 +137,7 @@ std::vector<uint8_t> ReadPictureFile(const std::string& path) {
 bool IsPictureExtension(const std::string& ext) {
   std::string e = ext;
   if (!e.empty() && e[0] == '.') e = e.substr(1);
-  return FormatOf("x." + e) != TFormat::Unknown;
+  return FormatOf("x." + e) != nullptr;
 }
 
 TBitmap32 LoadPicture(const std::string& path) {
@@ -76,111 +145,12 @@ TBitmap32 LoadPicture(const std::string& path) {
   return LoadPictureForTarget(path, 0, 0, full);
 }
 
-namespace {
-
-TPictureSize HeaderSize(const std::string& path, TFormat format) {
-  switch (format) {
-    case TFormat::Bmp:
-      return ReadBmpSize(path);
-    case TFormat::Ico:
-      return ReadIcoSize(path);
-    case TFormat::Jpeg:
-      return ReadJpegSize(path);
-    case TFormat::Png:
-      return ReadPngSize(path);
-    case TFormat::Tiff:
-      return ReadTiffSize(path);
-    case TFormat::Gif:
-      return ReadGifSize(path);
-    case TFormat::Metafile: {
-      TBitmap32 b = LoadMetafile(path);
-      return TPictureSize{b.Width(), b.Height()};
-    }
-    case TFormat::Unknown:
-      break;
-  }
-  throw NoReader(path);
-}
-
-// Refuses a file too short for the size its header declares, before anything is allocated for
-// it. Animated GIFs are checked by TGifAnimation, which is also used on its own; metafiles are
-// drawn, not decoded.
-void CheckDeclaredSize(const std::string& path, TFormat format) {
-  uint64_t pixelsPerByte = 0;
-  switch (format) {
-    case TFormat::Bmp:
-      pixelsPerByte = kBmpPixelsPerByte;
-      break;
-    case TFormat::Ico:
-    case TFormat::Png:
-      pixelsPerByte = kPngPixelsPerByte;
-      break;
-    case TFormat::Jpeg:
-      pixelsPerByte = kJpegPixelsPerByte;
-      break;
-    case TFormat::Tiff:
-      pixelsPerByte = kTiffPixelsPerByte;
-      break;
-    case TFormat::Gif:
-    case TFormat::Metafile:
-    case TFormat::Unknown:
-      return;
-  }
-  // A decoder allocates a chunk's whole length for some chunks before it reads them.
-  if (format == TFormat::Png) CheckPngChunks(ReadPictureFile(path), path);
-  TPictureSize declared;
-  try {
-    declared = HeaderSize(path, format);
-  } catch (const TPictureError&) {
-    return;  // no header to go by: the reader itself says what is wrong with the file
-  }
-  CheckPictureBudget(declared, PictureFileBytes(path), pixelsPerByte, path);
-}
-
-}  // namespace
-
-TPictureSize ReadPictureSize(const std::string& path) { return HeaderSize(path, FormatOf(path)); }
+TPictureSize ReadPictureSize(const std::string& path) { return ReaderFor(FormatOf(path), path).HeaderSize(path); }
 
 TPictureSize ReadPictureSizeAs(const std::string& path, const std::string& ext) {
-  return HeaderSize(path, FormatOf("x." + (ext.starts_with('.') ? ext.substr(1) : ext)));
+  const std::string dotted = ext.starts_with('.') ? ext : "." + ext;
+  return ReaderFor(FormatOf("x" + dotted), dotted).HeaderSize(path);
 }
-
-namespace {
-
-// `ext` is the file's name, or the extension it is read by.
-TBitmap32 Decode(const std::string& path, const std::string& ext, TFormat format, int32_t targetWidth,
-                 int32_t targetHeight, TPictureSize& fullSize) {
-  CheckDeclaredSize(path, format);
-  TBitmap32 result;
-  switch (format) {
-    case TFormat::Jpeg:
-      return LoadJpeg(path, targetWidth, targetHeight, fullSize);
-    case TFormat::Png:
-      result = LoadPngPicture(path);
-      break;
-    case TFormat::Gif:
-      result = GifFirstFrame(path);
-      break;
-    case TFormat::Bmp:
-      result = LoadBmp(path);
-      break;
-    case TFormat::Ico:
-      result = LoadIco(path);
-      break;
-    case TFormat::Tiff:
-      result = LoadTiff(path);
-      break;
-    case TFormat::Metafile:
-      result = LoadMetafile(path);
-      break;
-    case TFormat::Unknown:
-      throw NoReader(ext);
-  }
-  fullSize = TPictureSize{result.Width(), result.Height()};
-  return result;
-}
-
-}  // namespace
 
 TBitmap32 LoadPictureForTarget(const std::string& path, int32_t targetWidth, int32_t targetHeight,
                                TPictureSize& fullSize) {

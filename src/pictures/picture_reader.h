@@ -1,16 +1,18 @@
 #pragma once
-// The picture readers, chosen by file extension (compared without regard to case):
+// The picture readers, chosen by file extension (compared without regard to case) from one table
+// of formats (picture_reader.cpp):
 //   bmp, rle, dib: Windows bitmaps (1, 4, 8, 16, 24, 32 bits; RLE4 and RLE8 compressed)
 //   ico: icons (the largest image)
-//   jpg, jpeg, jpe, jfif: JPEG (libjpeg-turbo)
-//   png: PNG (libpng)
-//   tif, tiff, fax: TIFF (libtiff)
-//   gif: GIF, first frame (giflib; TGifAnimation gives every frame)
+//   jpg, jpeg, jpe, jfif: JPEG
+//   png: PNG
+//   tif, tiff, fax: TIFF
+//   gif: GIF, first frame (TGifAnimation gives every frame)
 //   wmf, emf: Windows metafiles, drawn by the system's GDI on Windows. No maintained library
 //     turns them into pixels elsewhere: there the reader throws, and such items are skipped like
 //     any picture that cannot be decoded.
-// On Windows the library-backed formats come from the system's imaging component instead
-// (codecs.h), with the same results.
+// Bitmaps and icons are read by our own code; the other formats by the decoders the program
+// installed (picture_decoders.h): libjpeg-turbo, libpng, libtiff and giflib on Linux, the
+// system's imaging component on Windows, with the same results.
 // Any failure (unknown extension, missing, corrupt or truncated file) throws TPictureError: the
 // caller skips the item. An unknown extension's message names it. A reader never crashes or hangs on bad data.
 #include <array>

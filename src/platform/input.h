@@ -7,9 +7,9 @@
 
 namespace saver {
 
-// Windows' own headers define these names as macros of the same values: where a back end has
-// included them, the macros stand for the constants.
-#ifndef WM_KEYDOWN
+// Windows' own headers define these names as macros of the same values: the Windows back end
+// includes this header before them (backends/win32/windows_api.h), and the macros then stand for
+// the constants.
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_NCACTIVATE = 0x0086;
@@ -35,7 +35,6 @@ constexpr uint32_t VK_LEFT = 37;
 constexpr uint32_t VK_RIGHT = 39;
 constexpr uint32_t VK_F1 = 112;
 constexpr uint32_t VK_F2 = 113;
-#endif
 
 struct TInputMessage {
   uint32_t Msg = 0;

@@ -18,6 +18,8 @@ class IMovieServices;
 class IConfigPanelView;
 
 struct TPlatform {
+  // What the system is called where a message names its own errors ("Windows error").
+  const char* SystemName = "System";
   IClock* Clock = nullptr;
   TMessageLoop* Loop = nullptr;
   IWindowServices* Windows = nullptr;

@@ -104,7 +104,7 @@ file = "m.wav"
   // The package message with the reason below it, as the player draws it, with the same font
   // engine.
   void ExpectMessage(const std::string& reason) {
-    const std::string text = std::string(kPackageMessage) + "\r\n\r\n" + EncodeWindows1252Lossy(reason);
+    const std::string text = PackageMessage("System") + "\r\n\r\n" + EncodeWindows1252Lossy(reason);
     const TTextExtent extent = FFonts->TextExtent(kMessageFont, text);
     FMessageText = TBitmap32(extent.Width, extent.Height);
     FMessageText.Clear(kMessageFace);

@@ -1,16 +1,20 @@
 // The real player under a private Xvfb, as a user meets it: a saver built with saverkit from a
 // small manifest, started with the screen-saver command line or by a screen locker, driven with
-// xdotool and checked by the colours of xwd screenshots.
+// xdotool and checked by the colours of xwd screenshots. What the Windows player must do alike
+// is played from the scenarios of saver_scenarios.h.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "e2e_support.h"
+#include "saver_scenarios.h"
 
 namespace saver::e2e {
 namespace {
@@ -91,45 +95,95 @@ class SaverOnXvfb : public ::testing::Test {
   TScreenWatcher FScreen{X, std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "e2e" / "failed"};
 };
 
-TEST_F(SaverOnXvfb, ShowsTheFirstPictureThenTheSecondAndEndsOnAMouseMove) {
-  BuildSaver(Home(), Manifest(), Saver());
-  TChild saver = Start({"/s"});
+// The scenarios that the Windows player plays too (saver_scenarios.h), on the Linux player.
+class SaverScenarioOnXvfb : public SaverOnXvfb,
+                            public ISaverDriver,
+                            public ::testing::WithParamInterface<TSaverScenario> {
+ protected:
+  std::chrono::milliseconds Time(TWait wait) const override {
+    switch (wait) {
+      case TWait::Picture:
+        return 10s;
+      case TWait::Follow:
+        return 5s;
+      case TWait::Quiet:
+        return 700ms;
+      case TWait::EndAfterInput:
+        return 1000ms;
+      case TWait::End:
+        return 2000ms;
+    }
+    return 10s;
+  }
+  void WriteBitmap(const std::string& file, int32_t w, int32_t h, uint32_t colour) override {
+    WriteBitmapFile(Home() / file, w, h, colour);
+  }
+  void Build(const std::string& extraItems) override {
+    BuildSaver(Home(), Manifest("", extraItems), SaverOnXvfb::Saver());
+  }
+  // Its pixels are known: see ExpectFirstPicture.
+  void PrepareFirstPicture() override {}
+  void Damage(int64_t bytes) override {
+    const std::filesystem::path file = SaverOnXvfb::Saver();
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - uint64_t(bytes));
+  }
+  void Start(const std::vector<std::string>& args) override { FSaver.emplace(SaverOnXvfb::Start(args)); }
+  void StartPreview() override {
+    char id[32];
+    std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(FHost->Id()));
+    Start({"/p", id});
+  }
+  TChild& Saver() override { return *FSaver; }
+  TBitmap32 Shot() override { return SaverOnXvfb::Shot(); }
+  void Xdotool(const std::vector<std::string>& args) override { SaverOnXvfb::Xdotool(args); }
 
   // The first picture appears at once, fitted proportionally over the background.
-  ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
-  TBitmap32 first = Shot();
-  ExpectPixel(first, 320, 40, kGreen);
-  ExpectPixel(first, 320, 78, kGreen);
-  ExpectPixel(first, 320, 82, kRed);
-  ExpectPixel(first, 2, 240, kRed);
-  ExpectPixel(first, 637, 240, kRed);
-  ExpectPixel(first, 320, 398, kRed);
-  ExpectPixel(first, 320, 402, kGreen);
+  void ExpectFirstPicture() override {
+    ASSERT_TRUE(WaitForColour(320, 240, kRed, 10s)) << "no first picture";
+    TBitmap32 first = SaverOnXvfb::Shot();
+    ExpectPixel(first, 320, 40, kGreen);
+    ExpectPixel(first, 320, 78, kGreen);
+    ExpectPixel(first, 320, 82, kRed);
+    ExpectPixel(first, 2, 240, kRed);
+    ExpectPixel(first, 637, 240, kRed);
+    ExpectPixel(first, 320, 398, kRed);
+    ExpectPixel(first, 320, 402, kGreen);
+  }
+  void ExpectNoItemWorkFiles() override { SaverOnXvfb::ExpectNoItemWorkFiles(); }
 
-  // After the display time and a transition the second one stands alone on the background. The
-  // transition's frames may pass through these colours at these places too, so wait until all of
-  // them hold at once: the transition has ended.
-  const auto secondShown = [&](const TBitmap32& shot) {
-    return Near(shot.Pixel(320, 240), kBlue) && Near(shot.Pixel(320, 100), kGreen) &&
-           Near(shot.Pixel(272, 192), kBlue) && Near(shot.Pixel(367, 287), kBlue) &&
-           Near(shot.Pixel(267, 240), kGreen) && Near(shot.Pixel(320, 293), kGreen);
-  };
-  ASSERT_TRUE(PollUntil(10s, [&] { return secondShown(Shot()); })) << "no second picture";
-  TBitmap32 second = Shot();
-  ExpectPixel(second, 272, 192, kBlue);
-  ExpectPixel(second, 367, 287, kBlue);
-  ExpectPixel(second, 267, 240, kGreen);
-  ExpectPixel(second, 320, 293, kGreen);
+  // The message box: a light window in the middle of the screen until it is answered.
+  void AnswerPackageMessage() override {
+    ASSERT_TRUE(WaitForColour(kScreenW / 2, kScreenH / 2, 0xFFF0F0F0u, Time(TWait::Picture))) << "no message on screen";
+    EXPECT_FALSE(Saver().WaitFor(Time(TWait::Quiet))) << "the message did not wait for an answer";
+    SaverOnXvfb::Xdotool({"key", "Return"});
+  }
 
-  // The pointer starts where the window was shown: 5 pixels is not a move, 6 are.
-  Xdotool({"mousemove_relative", "--", "5", "5"});
-  EXPECT_FALSE(saver.WaitFor(700ms)) << "a move of 5 pixels ended the saver";
-  Xdotool({"mousemove_relative", "--", "1", "0"});
-  const std::optional<int> status = saver.WaitFor(1000ms);
-  ASSERT_TRUE(status) << "the saver still runs a second after the mouse moved";
-  EXPECT_EQ(*status, 0);
-  ExpectNoItemWorkFiles();
-}
+  void OpenHost(int32_t w, int32_t h) override { FHost = std::make_unique<THostWindow>(X, w, h); }
+  // The preview picture stretched over the whole host window (white where nothing is drawn).
+  void ExpectPreviewFills(int32_t w, int32_t h, std::chrono::milliseconds within) override {
+    ASSERT_TRUE(PollUntil(within, [&] {
+      const TBitmap32 shot = SaverOnXvfb::Shot(FHost->Id());
+      return shot.Width() == w && shot.Height() == h && Near(shot.Pixel(w / 2, h / 2), kYellow) &&
+             Near(shot.Pixel(w - 2, h - 2), kYellow);
+    })) << "the preview does not fill its host window of " << w << " x " << h;
+    const TBitmap32 shot = SaverOnXvfb::Shot(FHost->Id());
+    ExpectPixel(shot, 1, 1, kYellow);
+    ExpectPixel(shot, w / 2, h / 2, kYellow);
+    ExpectPixel(shot, w - 2, h - 2, kYellow);
+  }
+  void ResizeHost(int32_t w, int32_t h) override { FHost->Resize(w, h); }
+  void CloseHost() override { FHost->Destroy(); }
+  // The host window is this test's own: CloseHost destroyed it.
+  void ExpectHostEnded() override {}
+
+  std::optional<TChild> FSaver;
+  std::unique_ptr<THostWindow> FHost;
+};
+
+TEST_P(SaverScenarioOnXvfb, Plays) { PlayScenario(*this, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SaverScenarioOnXvfb, ::testing::ValuesIn(SaverScenarios()),
+                         [](const ::testing::TestParamInfo<TSaverScenario>& scenario) { return scenario.param.Name; });
 
 TEST_F(SaverOnXvfb, WithoutExitOnMouseMoveOnlyEscapeEndsIt) {
   BuildSaver(Home(), Manifest("ExitMouseMove = 0\nExitMouseButton = 0\nExitKeyboard = 0\nExitESC = 1\n"), Saver());
@@ -258,30 +312,6 @@ TEST_F(SaverOnXvfb, ADisplayThatGoesAwayEndsTheSaverWithNothingLeft) {
   EXPECT_EQ(FilesStartingWith(Home() / "tmp", {"SS"}), std::vector<std::string>{});
 }
 
-TEST_F(SaverOnXvfb, PreviewDrawsIntoTheHostWindowFollowsItsSizeAndEndsWithIt) {
-  WriteBitmapFile(Home() / "preview.bmp", 64, 48, kYellow);
-  BuildSaver(Home(), Manifest("", "preview = \"preview.bmp\"\n"), Saver());
-  THostWindow host(X, 200, 150);
-  char id[32];
-  std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(host.Id()));
-  TChild saver = Start({"/p", id});
-
-  // The preview picture stretched over the whole host window (white where nothing is drawn).
-  ASSERT_TRUE(WaitForColour(100, 75, kYellow, 10s, host.Id())) << "no preview picture";
-  TBitmap32 shot = Shot(host.Id());
-  ExpectPixel(shot, 1, 1, kYellow);
-  ExpectPixel(shot, 198, 148, kYellow);
-
-  host.Resize(300, 220);
-  ASSERT_TRUE(WaitForColour(298, 218, kYellow, 5s, host.Id())) << "the preview did not follow the host's size";
-  ExpectPixel(Shot(host.Id()), 150, 110, kYellow);
-
-  host.Destroy();
-  const std::optional<int> status = saver.WaitFor(2000ms);
-  ASSERT_TRUE(status) << "the preview outlived its host window";
-  EXPECT_EQ(*status, 0);
-}
-
 // How XScreenSaver may start a display program: with -window-id, with -root and the window in
 // XSCREENSAVER_WINDOW, with the window in XSCREENSAVER_WINDOW alone, or with -root alone (the
 // root window itself).
@@ -348,20 +378,6 @@ INSTANTIATE_TEST_SUITE_P(Launches, ScreenLocker,
                                            TLockerLaunch{"EnvironmentAlone", false, false, true, SIGTERM},
                                            TLockerLaunch{"Root", false, true, false, SIGTERM}),
                          [](const ::testing::TestParamInfo<TLockerLaunch>& launch) { return launch.param.Name; });
-
-TEST_F(SaverOnXvfb, ADamagedSaverShowsThePackageMessageAndFails) {
-  BuildSaver(Home(), Manifest(), Saver());
-  // Without its last bytes the package's closing record is gone.
-  std::filesystem::resize_file(Saver(), std::filesystem::file_size(Saver()) - 10);
-  TChild saver = Start({"/s"});
-  // The message box: a light window in the middle of the screen until it is answered.
-  ASSERT_TRUE(WaitForColour(kScreenW / 2, kScreenH / 2, 0xFFF0F0F0u, 10s)) << "no message on screen";
-  EXPECT_FALSE(saver.WaitFor(500ms)) << "the message did not wait for an answer";
-  Xdotool({"key", "Return"});
-  const std::optional<int> status = saver.WaitFor(2000ms);
-  ASSERT_TRUE(status) << "the saver still runs after the message was answered";
-  EXPECT_EQ(*status, 1);
-}
 
 TEST_F(SaverOnXvfb, APreviewForAWindowThatDoesNotExistEndsAtOnce) {
   BuildSaver(Home(), Manifest(), Saver());

@@ -1,5 +1,5 @@
+#include "backends/codecs/png_file.h"
 #include "e2e_support.h"
-#include "pictures/png_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include <set>
 
+#include "backends/codecs/png_file.h"
 #include "picture_fixtures.h"
 #include "pictures/gif_animation.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
 
 namespace saver::testing {
 namespace {

@@ -2,9 +2,9 @@
 // for large shrinks, and the rejection of truncated and oversized files.
 #include <gtest/gtest.h>
 
+#include "backends/codecs/png_file.h"
 #include "picture_fixtures.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
 
 namespace saver::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/codecs/png_file.h"
 #include "draw/bitmap32.h"
-#include "pictures/png_file.h"
 
 namespace saver::testing {
 

@@ -1,9 +1,9 @@
 // Which extensions have a reader, and how an unknown one is refused.
 #include <gtest/gtest.h>
 
+#include "backends/codecs/png_file.h"
 #include "picture_fixtures.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
 
 namespace saver::testing {
 namespace {

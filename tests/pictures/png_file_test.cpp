@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/codecs/png_file.h"
 #include "draw/bitmap32.h"
 #include "pictures/codecs.h"
-#include "pictures/png_file.h"
 
 namespace saver {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/ss_window.h"
+#include "backends/codecs/png_file.h"
 #include "backends/headless/headless_platform.h"
 #include "package/package_writer.h"
-#include "pictures/png_file.h"
 #include "support/temp_folder.h"
 #include "transitions/trans_engine.h"
 

@@ -17,16 +17,16 @@
 #include <map>
 #include <numeric>
 
+#include "backends/codecs/apng_file.h"
 #include "package/item_access.h"
-#include "pictures/apng_file.h"
 #include "settings/settings.h"
 #include "support/saver_fixture.h"
+#include "transitions/effect_table.h"
 #include "transitions/trans_thread.h"
 
 namespace saver::testing {
 namespace {
 
-constexpr int32_t kEffectCount = 120;
 constexpr uint64_t kShortRunSeconds = 480;
 constexpr int kSamples = 200;
 // The share by which the last tenth of the samples may exceed the first.

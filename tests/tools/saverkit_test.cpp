@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <turbojpeg.h>
 
+#include "backends/codecs/png_file.h"
 #include "package/item_access.h"
 #include "package/manifest.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/test_support.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
 #include "pictures/codecs.h"
 #include "programs/saverkit/photo_reduce.h"
 #include "saverkit_fixture.h"

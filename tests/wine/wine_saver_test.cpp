@@ -1,7 +1,8 @@
 // The Windows saver as a Windows user meets it, under Wine on a private Xvfb: a saver built by
 // the Linux saverkit from the Windows player, started with the screen-saver command line, driven
 // with xdotool and checked by xwd screenshots; the same package on the Linux player gives the
-// reference pixels.
+// reference pixels. What the Linux player must do alike is played from the scenarios of
+// saver_scenarios.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +14,15 @@
 #include <memory>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "backends/codecs/png_file.h"
 #include "pictures/picture_fixtures.h"
-#include "pictures/png_file.h"
 #include "slideshow/pres_panel.h"
+#include "saver_scenarios.h"
 #include "wine_support.h"
 
 namespace saver::wine {
@@ -458,44 +461,121 @@ SizeMode = 2
   e2e::TScreenWatcher FScreen{Session().X(), std::filesystem::path(SAVER_BINARY_DIR) / "tests" / "wine" / "failed"};
 };
 
-TEST_F(WindowsSaver, ShowsTheFirstPictureAsOnLinuxThenTheSecondAndEndsOnAMouseMove) {
-  const std::string manifest = Manifest(3);
-  const TBitmap32 reference = LinuxFirstPicture(manifest);
-  BuildWindowsSaver(manifest);
-  TChild saver = StartSaver({"/s"});
+// The scenarios that the Linux player plays too (saver_scenarios.h), on the Windows player.
+class WindowsSaverScenario : public WindowsSaver,
+                             public e2e::ISaverDriver,
+                             public ::testing::WithParamInterface<e2e::TSaverScenario> {
+ protected:
+  // The saver and the host end before the prefix is waited for, as a test's own programs do.
+  void TearDown() override {
+    FSaver.reset();
+    FHost.reset();
+    WindowsSaver::TearDown();
+  }
+
+  std::chrono::milliseconds Time(e2e::TWait wait) const override {
+    switch (wait) {
+      case e2e::TWait::Picture:
+      case e2e::TWait::Follow:
+        return 15s;
+      case e2e::TWait::Quiet:
+        return 1000ms;
+      case e2e::TWait::EndAfterInput:
+      case e2e::TWait::End:
+        return 5000ms;
+    }
+    return 15s;
+  }
+  void WriteBitmap(const std::string& file, int32_t w, int32_t h, uint32_t colour) override {
+    e2e::WriteBitmapFile(Home() / file, w, h, colour);
+  }
+  void Build(const std::string& extraItems) override {
+    FManifest = Manifest(3, extraItems);
+    BuildWindowsSaver(FManifest);
+  }
+  void PrepareFirstPicture() override { FReference = LinuxFirstPicture(FManifest); }
+  void Damage(int64_t bytes) override {
+    std::filesystem::resize_file(WindowsSaverFile(), std::filesystem::file_size(WindowsSaverFile()) - uint64_t(bytes));
+  }
+  void Start(const std::vector<std::string>& args) override { FSaver.emplace(StartSaver(args)); }
+  void StartPreview() override { Start({"/p", FHostHandle}); }
+  TChild& Saver() override { return *FSaver; }
+  TBitmap32 Shot() override { return WindowsSaver::Shot(); }
+  void Xdotool(const std::vector<std::string>& args) override { WindowsSaver::Xdotool(args); }
 
   // The first picture at once, fitted over the background: every pixel as the Linux player shows
   // it (both fit and scale with the same code; PNG decoders agree exactly).
-  ASSERT_TRUE(PollUntil(15s, [&] {
-    TBitmap32 shot = Shot();
-    return Near(shot.Pixel(kW / 2, 10), kGreen) && Near(shot.Pixel(kW / 2, kH / 2), reference.Pixel(kW / 2, kH / 2));
-  })) << "no first picture";
-  const TBitmap32 first = Shot();
-  ASSERT_EQ(first.Width(), reference.Width());
-  ASSERT_EQ(first.Height(), reference.Height());
-  int64_t differing = 0;
-  for (int32_t y = 0; y < kH; ++y)
-    for (int32_t x = 0; x < kW; ++x)
-      if (!Near(first.Pixel(x, y), reference.Pixel(x, y), 2)) ++differing;
-  EXPECT_EQ(differing, 0) << "pixels that differ from the Linux player's";
+  void ExpectFirstPicture() override {
+    ASSERT_TRUE(PollUntil(15s, [&] {
+      TBitmap32 shot = WindowsSaver::Shot();
+      return Near(shot.Pixel(kW / 2, 10), kGreen) && Near(shot.Pixel(kW / 2, kH / 2), FReference.Pixel(kW / 2, kH / 2));
+    })) << "no first picture";
+    const TBitmap32 first = WindowsSaver::Shot();
+    ASSERT_EQ(first.Width(), FReference.Width());
+    ASSERT_EQ(first.Height(), FReference.Height());
+    int64_t differing = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        if (!Near(first.Pixel(x, y), FReference.Pixel(x, y), 2)) ++differing;
+    EXPECT_EQ(differing, 0) << "pixels that differ from the Linux player's";
+  }
+  void ExpectNoItemWorkFiles() override { WindowsSaver::ExpectNoItemWorkFiles(); }
 
-  // After the display time and a transition the second picture stands alone on the background.
-  const auto secondShown = [&](const TBitmap32& shot) {
-    return Near(shot.Pixel(512, 384), kBlue) && Near(shot.Pixel(512, 100), kGreen) &&
-           Near(shot.Pixel(464, 336), kBlue) && Near(shot.Pixel(559, 431), kBlue) &&
-           Near(shot.Pixel(459, 384), kGreen) && Near(shot.Pixel(512, 437), kGreen);
-  };
-  ASSERT_TRUE(PollUntil(15s, [&] { return secondShown(Shot()); })) << "no second picture";
+  // The message box's text, read by another program, which answers it.
+  void AnswerPackageMessage() override {
+    std::string text;
+    ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver"}, &text), 0)
+        << "no message box";
+    EXPECT_EQ(text,
+              "The screen saver can not run because of one of the following reasons:\r\n\r\n"
+              "* The file is corrupted\r\n* Your computer is out of resources\r\n* Windows error");
+  }
 
-  // 5 pixels is not a move, 6 are; the saver then ends with status 0.
-  Xdotool({"mousemove_relative", "--", "5", "5"});
-  EXPECT_FALSE(saver.WaitFor(1000ms)) << "a move of 5 pixels ended the saver";
-  Xdotool({"mousemove_relative", "--", "1", "0"});
-  const std::optional<int> status = saver.WaitFor(5000ms);
-  ASSERT_TRUE(status) << "the saver still runs after the mouse moved";
-  EXPECT_EQ(*status, 0);
-  ExpectNoItemWorkFiles();
-}
+  // The host window takes its commands through files in a control folder.
+  void OpenHost(int32_t w, int32_t h) override {
+    FHostControl = Home() / "host";
+    std::filesystem::create_directories(FHostControl);
+    Session().GiveToUser(FHostControl);
+    FHost.emplace(Session().Start(
+        {(WindowsBin() / "host_window.exe").string(), std::to_string(w), std::to_string(h), FHostControl.string()}));
+    ASSERT_TRUE(PollUntil(20s, [&] {
+      std::ifstream in(FHostControl / "handle");
+      return bool(in >> FHostHandle);
+    })) << "the host window did not start";
+  }
+  // The preview is a child window of the host, filling its client area and following it. (Wine 8
+  // does not show a child window that belongs to another process, so what it draws cannot be
+  // seen on screen here; the same code draws the main window, whose pixels the first scenario
+  // checks.)
+  void ExpectPreviewFills(int32_t w, int32_t h, std::chrono::milliseconds within) override {
+    const std::string expected = "LumivaneSaverForm " + std::to_string(w) + " " + std::to_string(h);
+    ASSERT_TRUE(PollUntil(within, [&] {
+      std::string children;
+      Session().Run({(WindowsBin() / "window_children.exe").string(), FHostHandle}, &children);
+      return children.find(expected) != std::string::npos;
+    })) << "the preview is not a child of the host window of " << w << " x " << h;
+    EXPECT_TRUE(Saver().Running());
+  }
+  void ResizeHost(int32_t w, int32_t h) override {
+    e2e::WriteText(FHostControl / "resize", std::to_string(w) + " " + std::to_string(h) + "\n");
+  }
+  void CloseHost() override { e2e::WriteText(FHostControl / "close", ""); }
+  void ExpectHostEnded() override { EXPECT_TRUE(FHost->WaitFor(5000ms)) << "the host window did not end"; }
+
+  std::string FManifest;
+  TBitmap32 FReference;
+  std::optional<TChild> FSaver;
+  std::filesystem::path FHostControl;
+  std::optional<TChild> FHost;
+  std::string FHostHandle;
+};
+
+TEST_P(WindowsSaverScenario, Plays) { e2e::PlayScenario(*this, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, WindowsSaverScenario, ::testing::ValuesIn(e2e::SaverScenarios()),
+                         [](const ::testing::TestParamInfo<e2e::TSaverScenario>& scenario) {
+                           return scenario.param.Name;
+                         });
 
 TEST_F(WindowsSaver, APhoneVideoPlaysInItsPanelThroughTheSystemsDecoders) {
   // Four seconds of magenta as a phone records it (H.264 and AAC in MPEG-4), decoded by the
@@ -569,59 +649,6 @@ TEST_F(WindowsSaver, ReadsItsSettingsFromTheRegistryAndAKeyEndsIt) {
   EXPECT_EQ(*status, 0);
   ExpectNoItemWorkFiles();
   ASSERT_EQ(Session().Run({"reg", "delete", key, "/f"}), 0);
-}
-
-TEST_F(WindowsSaver, PreviewIsAChildOfTheHostWindowFollowsItsSizeAndEndsWithIt) {
-  e2e::WriteBitmapFile(Home() / "preview.bmp", 64, 48, kYellow);
-  BuildWindowsSaver(Manifest(3, "preview = \"preview.bmp\"\n"));
-  // The host window takes its commands through files in a control folder.
-  const std::filesystem::path control = Home() / "host";
-  std::filesystem::create_directories(control);
-  Session().GiveToUser(control);
-  TChild host = Session().Start({(WindowsBin() / "host_window.exe").string(), "200", "150", control.string()});
-  std::string handle;
-  ASSERT_TRUE(PollUntil(20s, [&] {
-    std::ifstream in(control / "handle");
-    return bool(in >> handle);
-  })) << "the host window did not start";
-
-  TChild saver = StartSaver({"/p", handle});
-  // The preview is a child window of the host, filling its client area and following it. (Wine 8
-  // does not show a child window that belongs to another process, so what it draws cannot be
-  // seen on screen here; the same code draws the main window, whose pixels the first test checks.)
-  const auto childIs = [&](const std::string& expected) {
-    return PollUntil(15s, [&] {
-      std::string children;
-      Session().Run({(WindowsBin() / "window_children.exe").string(), handle}, &children);
-      return children.find(expected) != std::string::npos;
-    });
-  };
-  ASSERT_TRUE(childIs("LumivaneSaverForm 200 150")) << "the preview is not a child of the host window";
-  EXPECT_TRUE(saver.Running());
-
-  e2e::WriteText(control / "resize", "300 220\n");
-  EXPECT_TRUE(childIs("LumivaneSaverForm 300 220")) << "the preview did not follow the host's size";
-
-  e2e::WriteText(control / "close", "");
-  const std::optional<int> status = saver.WaitFor(5000ms);
-  ASSERT_TRUE(status) << "the preview outlived its host window";
-  EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(host.WaitFor(5000ms)) << "the host window did not end";
-}
-
-TEST_F(WindowsSaver, ADamagedSaverShowsThePackageMessageAndEnds) {
-  BuildWindowsSaver(Manifest(3));
-  std::filesystem::resize_file(WindowsSaverFile(), std::filesystem::file_size(WindowsSaverFile()) - 10);
-  TChild saver = StartSaver({"/s"});
-  std::string text;
-  ASSERT_EQ(Session().Run({(WindowsBin() / "message_box_text.exe").string(), "Screen Saver"}, &text), 0)
-      << "no message box";
-  EXPECT_EQ(text,
-            "The screen saver can not run because of one of the following reasons:\r\n\r\n"
-            "* The file is corrupted\r\n* Your computer is out of resources\r\n* Windows error");
-  const std::optional<int> status = saver.WaitFor(5000ms);
-  ASSERT_TRUE(status) << "the saver still runs after its message was answered";
-  EXPECT_EQ(*status, 1);
 }
 
 TEST_F(WindowsSaver, ASecondConfigurationStartBringsTheFirstPanelBackAndShowsNone) {

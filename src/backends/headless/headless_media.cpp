@@ -7,6 +7,7 @@
 
 #include "backends/headless/video_header.h"
 #include "runtime/timer.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -16,8 +17,6 @@ std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 class THeadlessPlayer : public IMediaPlayer {
  public:
@@ -136,11 +135,11 @@ std::optional<uint64_t> WavLengthMs(const std::string& path) {
     unsigned char chunk[8];
     if (!in.read(reinterpret_cast<char*>(chunk), 8)) return std::nullopt;
     const std::string id(reinterpret_cast<char*>(chunk), 4);
-    const uint32_t size = Le32(chunk + 4);
+    const uint32_t size = ReadLe32(chunk + 4);
     if (id == "fmt " && size >= 16) {
       unsigned char fmt[16];
       if (!in.read(reinterpret_cast<char*>(fmt), 16)) return std::nullopt;
-      bytesPerSecond = Le32(fmt + 8);
+      bytesPerSecond = ReadLe32(fmt + 8);
       in.seekg(std::streamoff(size - 16 + (size & 1)), std::ios::cur);
     } else if (id == "data") {
       if (bytesPerSecond == 0) return std::nullopt;
@@ -160,8 +159,6 @@ std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 // A year: longer than any sound a package plays.
 constexpr double kLongestSoundMs = 365.0 * 24 * 3600 * 1000;
 
@@ -171,9 +168,9 @@ std::optional<uint64_t> MidiLengthMs(const std::string& path) {
   const auto bytes = ReadAll(path);
   if (!bytes || bytes->size() < 14 || std::memcmp(bytes->data(), "MThd", 4) != 0) return std::nullopt;
   const std::vector<uint8_t>& b = *bytes;
-  const uint32_t headerSize = Be32(&b[4]);
-  const uint16_t tracks = uint16_t(b[10] << 8 | b[11]);
-  const uint16_t division = uint16_t(b[12] << 8 | b[13]);
+  const uint32_t headerSize = ReadBe32(&b[4]);
+  const uint16_t tracks = ReadBe16(&b[10]);
+  const uint16_t division = ReadBe16(&b[12]);
   if (division == 0) return std::nullopt;
   // Every event's tick, with the tempo changes (ticks -> microseconds per quarter note).
   std::vector<std::pair<uint64_t, uint32_t>> tempos;
@@ -182,7 +179,7 @@ std::optional<uint64_t> MidiLengthMs(const std::string& path) {
   for (uint16_t t = 0; t < tracks; ++t) {
     // Every track the header announces, whole: a file that ends early is damaged.
     if (pos + 8 > b.size() || std::memcmp(&b[pos], "MTrk", 4) != 0) return std::nullopt;
-    const size_t end = pos + 8 + size_t(Be32(&b[pos + 4]));
+    const size_t end = pos + 8 + size_t(ReadBe32(&b[pos + 4]));
     if (end > b.size()) return std::nullopt;
     size_t p = pos + 8;
     uint64_t tick = 0;

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <vector>
 
+#include "text/byte_order.h"
+
 namespace saver {
 
 namespace {
 
 // Headers are read from at most this many bytes of a file (or of a movie box).
 constexpr uint64_t kMaxHeaderBytes = 16u << 20;
-
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 uint64_t Be(const unsigned char* p, size_t n) {
   uint64_t v = 0;
@@ -167,9 +167,9 @@ std::optional<TVideoHeader> ReadAviHeader(const std::string& path) {
     return std::nullopt;
   const unsigned char* avih = head + 32;
   TVideoHeader header;
-  header.LengthMs = uint64_t(Le32(avih)) * Le32(avih + 16) / 1000;
-  header.Width = Dimension(Le32(avih + 32));
-  header.Height = Dimension(Le32(avih + 36));
+  header.LengthMs = uint64_t(ReadLe32(avih)) * ReadLe32(avih + 16) / 1000;
+  header.Width = Dimension(ReadLe32(avih + 32));
+  header.Height = Dimension(ReadLe32(avih + 36));
   return header;
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "backends/linux/host_request.h"
-#include "backends/linux/linux_clock.h"
 #include "backends/linux/linux_desktop.h"
 #include "backends/linux/sdl_dialogs.h"
 #include "backends/linux/sdl_events.h"
@@ -27,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/settings_store.h"
 #include "runtime/message_loop.h"
+#include "runtime/steady_clock.h"
 
 namespace saver {
 

@@ -53,19 +53,7 @@ TSdlWindow::~TSdlWindow() {
   FServices.Unregister(this);
 }
 
-void TSdlWindow::SetSize(int32_t width, int32_t height) {
-  FBitmap.SetSize(width, height);
-  FCanvas.SetSize(width, height);
-}
-
 void TSdlWindow::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
-
-void TSdlWindow::Repaint() {
-  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
-    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  PresentAll();
-}
 
 bool TSdlWindow::CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags) {
   Destroy();

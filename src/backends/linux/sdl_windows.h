@@ -37,18 +37,15 @@ namespace saver {
 class TSdlWindowServices;
 
 // One SDL window and the surface it shows.
-class TSdlWindow : public ISurface {
+// Its two layers are TMemorySurface's; a changed part of the canvas is presented at once.
+class TSdlWindow : public TMemorySurface {
  public:
   explicit TSdlWindow(TSdlWindowServices& services);
   ~TSdlWindow() override;
   TSdlWindow(const TSdlWindow&) = delete;
   TSdlWindow& operator=(const TSdlWindow&) = delete;
 
-  TBitmap32& Bitmap() override { return FBitmap; }
-  TBitmap32& Canvas() override { return FCanvas; }
-  void SetSize(int32_t width, int32_t height) override;
   void CanvasChanged(const TRect& rect) override;
-  void Repaint() override;
 
   // A window of our own (created hidden). False when SDL refuses.
   bool CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags);
@@ -94,8 +91,6 @@ class TSdlWindow : public ISurface {
   bool FShown = false;
   bool FHostGone = false;
   uint64_t FPresents = 0;
-  TBitmap32 FBitmap;
-  TBitmap32 FCanvas;
   TBitmap32 FScaled;  // the canvas at the window's size when a host resized its window
 };
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "backends/mpv/mpv_api.h"
+#include "text/byte_order.h"
 
 namespace saver {
 
@@ -17,8 +18,6 @@ namespace {
 // The decay left to the last notes once the melody's last event has played.
 constexpr int64_t kTailFrames = kMidiSampleRate / 2;
 constexpr int32_t kFramesPerWrite = 1024;
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool FileExists(const std::string& path) {
   struct stat st{};
@@ -63,7 +62,7 @@ TMidiRenderer::TMidiRenderer(const std::string& midiPath, const std::string& sou
     // An RMID file carries the Standard MIDI file as its "data" chunk.
     size_t p = 12;
     while (p + 8 <= bytes.size()) {
-      const uint32_t length = Le32(&bytes[p + 4]);
+      const uint32_t length = ReadLe32(&bytes[p + 4]);
       if (std::memcmp(&bytes[p], "data", 4) == 0 && length <= bytes.size() - p - 8) {
         FSmf.assign(bytes.begin() + std::ptrdiff_t(p + 8), bytes.begin() + std::ptrdiff_t(p + 8 + length));
         break;

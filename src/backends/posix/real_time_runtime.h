@@ -5,26 +5,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/event_source.h"
 #include "runtime/message_loop.h"
+#include "runtime/steady_clock.h"
 
 namespace saver {
-
-class TRealClock : public IClock {
- public:
-  uint64_t NowMs() override {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart)
-                        .count());
-  }
-  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
- private:
-  const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-};
 
 class TRealTimeEvents : public IEventSource {
  public:
@@ -54,7 +41,7 @@ class TRealTimeEvents : public IEventSource {
 };
 
 struct TRealTimeRuntime {
-  TRealClock Clock;
+  TSteadyClock Clock;
   TRealTimeEvents Events{Clock};
   TMessageLoop Loop{Clock, Events};
 };

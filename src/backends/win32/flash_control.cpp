@@ -11,8 +11,8 @@
 #include <fstream>
 #include <vector>
 
-#include "backends/wic/windows_text.h"
 #include "backends/win32/win32_windows.h"
+#include "backends/win32/windows_text.h"
 #include "package/flash_block.h"
 #include "package/package_reader.h"
 

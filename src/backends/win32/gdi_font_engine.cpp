@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
 #include "backends/win32/windows_api.h"
+#include "backends/win32/windows_text.h"
 #include "draw/blend.h"
 #include "text/windows1252.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "backends/wic/windows_text.h"
 #include "backends/win32/win32_windows.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

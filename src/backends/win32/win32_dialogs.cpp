@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
 #include "backends/win32/win32_windows.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -3,7 +3,7 @@
 #include "backends/win32/windows_api.h"
 
 #include "backends/win32/win32_system.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -16,6 +16,7 @@ TWin32Platform::TWin32Platform() {
   Windows.OnHostGone = [this] {
     if (OnHostClose) OnHostClose();
   };
+  FServices.SystemName = "Windows";
   FServices.Clock = &Clock;
   FServices.Loop = &Loop;
   FServices.Windows = &Windows;

@@ -14,7 +14,6 @@
 #include "backends/win32/flash_control.h"
 #include "backends/win32/mci_media.h"
 #include "backends/win32/registry_settings_store.h"
-#include "backends/win32/win32_clock.h"
 #include "backends/win32/win32_config_view.h"
 #include "backends/win32/win32_desktop.h"
 #include "backends/win32/win32_dialogs.h"
@@ -26,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/work_folder.h"
 #include "runtime/message_loop.h"
+#include "runtime/steady_clock.h"
 
 namespace saver {
 
@@ -41,7 +41,7 @@ class TWin32Platform {
   // on the main thread from inside the loop; the handler posts its work.
   std::function<void()> OnHostClose;
 
-  TWin32Clock Clock;
+  TSteadyClock Clock;
   TWin32Events Events{Clock};
   TMessageLoop Loop{Clock, Events};
   TWin32WindowServices Windows{Events};

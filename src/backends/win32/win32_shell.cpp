@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "backends/win32/win32_system.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 #include "package/run_folder.h"
 #include "text/file_names.h"
 

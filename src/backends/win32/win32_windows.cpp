@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "backends/wic/gdi_dib.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/gdi_dib.h"
+#include "backends/win32/windows_text.h"
 
 namespace saver {
 
@@ -67,19 +67,7 @@ TWin32Window::~TWin32Window() {
   FServices.Unregister(this);
 }
 
-void TWin32Window::SetSize(int32_t width, int32_t height) {
-  FBitmap.SetSize(width, height);
-  FCanvas.SetSize(width, height);
-}
-
 void TWin32Window::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
-
-void TWin32Window::Repaint() {
-  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height())
-    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  PresentAll();
-}
 
 bool TWin32Window::Create(const std::wstring& title, const TRect& bounds, DWORD style, DWORD exStyle,
                           HWND parent) {

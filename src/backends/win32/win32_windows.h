@@ -41,18 +41,15 @@ namespace saver {
 class TWin32WindowServices;
 
 // One window and the surface it shows.
-class TWin32Window : public ISurface {
+// Its two layers are TMemorySurface's; a changed part of the canvas is presented at once.
+class TWin32Window : public TMemorySurface {
  public:
   explicit TWin32Window(TWin32WindowServices& services);
   ~TWin32Window() override;
   TWin32Window(const TWin32Window&) = delete;
   TWin32Window& operator=(const TWin32Window&) = delete;
 
-  TBitmap32& Bitmap() override { return FBitmap; }
-  TBitmap32& Canvas() override { return FCanvas; }
-  void SetSize(int32_t width, int32_t height) override;
   void CanvasChanged(const TRect& rect) override;
-  void Repaint() override;
 
   // Creates the window (hidden). `parent` is the owner of a popup or the parent of a child.
   bool Create(const std::wstring& title, const TRect& bounds, DWORD style, DWORD exStyle, HWND parent);
@@ -89,8 +86,6 @@ class TWin32Window : public ISurface {
   bool FDestroying = false;
   TColor32 FColor = kBlack32;
   uint64_t FPresents = 0;
-  TBitmap32 FBitmap;
-  TBitmap32 FCanvas;
 };
 
 // A plain borderless form (the second monitor's).

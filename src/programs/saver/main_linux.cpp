@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/program_info.h"
 #include "app/screen_saver.h"
+#include "backends/codecs/library_decoders.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/posix/large_page_memory.h"
 #include "backends/posix/posix_password.h"
@@ -32,6 +33,12 @@
 namespace {
 
 using saver::TStartInfo;
+
+// The options of a screen locker's program line (backends/linux/host_request.h), for --help.
+constexpr char kHostOptionsHelp[] =
+    "  -root     draw into the window of $XSCREENSAVER_WINDOW (XScreenSaver), else the root\n"
+    "  -window-id ID\n"
+    "            draw into the window ID; a screen locker ends the saver with a signal\n";
 
 std::string OwnProgramFile(const char* argv0) {
   char path[PATH_MAX];
@@ -80,7 +87,6 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
     return 1;
   }
   saver::TLinuxPlatform& platform = *desktop;
-  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   // The configuration panel is a GTK window, loaded when first shown. A system without GTK has
   // no panel: configuration mode then shows a notice that says so instead.
   std::unique_ptr<saver::IConfigPanelView> panel;
@@ -90,7 +96,9 @@ std::optional<int> RunOnDesktop(TStartInfo& start, std::string& why) {
   const auto movies = saver::AttachWebKitMovies(platform);
 #endif
   saver::TRandom random;
-  return saver::RunSaver(platform.Services(), start, random);
+  saver::TApplication application(platform.Services(), start, random);
+  platform.OnHostClose = [&application] { application.CloseForHost(); };
+  return application.Run();
 }
 #endif
 
@@ -127,12 +135,13 @@ int main(int argc, char** argv) {
   // Before any bitmap exists: full-screen bitmaps on huge pages.
   static saver::TLargePageMemory pixelMemory;
   saver::SetPixelMemory(&pixelMemory);
+  saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
   TStartInfo start;
   start.ProgramPath = OwnProgramFile(argv[0]);
   start.InvokedName = argc > 0 ? argv[0] : "";
   for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
 
-  if (std::optional<std::string> text = saver::InformationRequest(start.Args)) {
+  if (std::optional<std::string> text = saver::InformationRequest(start.Args, kHostOptionsHelp)) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }

@@ -10,8 +10,9 @@
 
 #include "app/application.h"
 #include "app/program_info.h"
+#include "backends/win32/wic_decoders.h"
 #include "backends/win32/win32_platform.h"
-#include "backends/wic/windows_text.h"
+#include "backends/win32/windows_text.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void ShowInformation(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  saver::SetPictureDecoders(&saver::kWicPictureDecoders);
   saver::TStartInfo start;
   start.ProgramPath = OwnProgramFile();
   // Presentation mode goes by the name of the program's file.
@@ -64,7 +66,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
   saver::TWin32Platform platform;
-  platform.OnHostClose = [&platform] { saver::CloseForHost(platform.Loop); };
   saver::TRandom random;
-  return saver::RunSaver(platform.Services(), start, random);
+  saver::TApplication application(platform.Services(), start, random);
+  platform.OnHostClose = [&application] { application.CloseForHost(); };
+  return application.Run();
 }

@@ -4,13 +4,13 @@
 #include <random>
 #include <stdexcept>
 
+#include "backends/codecs/png_file.h"
 #include "draw/colour.h"
 #include "draw/scale.h"
 #include "package/display_values.h"
 #include "pictures/bmp_file.h"
 #include "pictures/codecs.h"
 #include "pictures/picture_reader.h"
-#include "pictures/png_file.h"
 #include "programs/saverkit/photo_import.h"
 #include "programs/saverkit/photo_reduce.h"
 #include "programs/saverkit/photo_upright.h"

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "backends/codecs/png_file.h"
 #include "draw/bitmap32.h"
-#include "pictures/png_file.h"
 #include "programs/saverkit/saverkit_commands.h"
 
 namespace saver {

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/headless_runtime.h"
+#include "backends/codecs/apng_file.h"
+#include "backends/codecs/png_file.h"
 #include "backends/freetype/freetype_font_engine.h"
+#include "backends/headless/headless_runtime.h"
 #include "backends/headless/headless_windows.h"
 #include "draw/scale.h"
-#include "pictures/apng_file.h"
-#include "pictures/png_file.h"
 #include "programs/saverkit/package_text.h"
 #include "programs/saverkit/sample_pictures.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "runtime/message_loop.h"
 #include "runtime/random.h"
-#include "transitions/trans_engine.h"
 #include "transitions/effect_table.h"
+#include "transitions/trans_engine.h"
 #include "transitions/trans_trace.h"
 
 namespace saver {

@@ -5,6 +5,7 @@
 
 #include "draw/scale.h"
 #include "pictures/codecs.h"
+#include "pictures/picture_decoders.h"
 #include "slideshow/item_kind.h"
 
 namespace saver {
@@ -49,7 +50,7 @@ TBitmap32 DecodeReduced(const std::string& path, const std::string& ext, TPictur
   if (IsJpegExt(ext)) {
     // Reduced in the DCT as far as it still covers the new size on both sides.
     TPictureSize full;
-    decoded = LoadJpeg(path, size.Width, size.Height, full);
+    decoded = PictureDecoders().LoadJpeg(path, size.Width, size.Height, full);
   } else {
     decoded = LoadPictureAs(path, ext);
   }

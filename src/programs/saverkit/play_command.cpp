@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/ss_window.h"
+#include "backends/codecs/png_file.h"
 #include "backends/headless/headless_platform.h"
-#include "pictures/png_file.h"
 #include "programs/saverkit/package_text.h"
 #include "programs/saverkit/saverkit_commands.h"
 #include "transitions/trans_thread.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/program_info.h"
+#include "backends/codecs/library_decoders.h"
 #include "programs/saverkit/saverkit_commands.h"
 
 namespace saver {
@@ -81,4 +82,7 @@ std::filesystem::path SaverkitPath() {
 
 }  // namespace saver
 
-int main(int argc, char** argv) { return saver::Main(argc, argv); }
+int main(int argc, char** argv) {
+  saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
+  return saver::Main(argc, argv);
+}
