@@ -1,9 +1,10 @@
 // The lengths the headless media players read from sound and video files (WAV, Standard MIDI,
-// MP3, AVI): a length or nothing, for any bytes.
+// MP3, AVI, MPEG-4/QuickTime, Matroska/WebM): a length or nothing, for any bytes.
 #include <cstddef>
 #include <cstdint>
 
 #include "backends/headless/headless_media.h"
+#include "backends/headless/video_header.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)MidiLengthMs(path);
   (void)Mp3LengthMs(path);
   (void)ReadAviHeader(path);
+  (void)ReadIsoMediaHeader(path);
+  (void)ReadMatroskaHeader(path);
   return 0;
 }

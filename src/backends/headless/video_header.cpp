@@ -21,8 +21,14 @@ uint64_t Be(const unsigned char* p, size_t n) {
   return v;
 }
 
+// At most `count` bytes from `at`, and never more than the file has there: a box may claim any
+// size, and a short file must not cost a buffer of that size.
 std::vector<unsigned char> ReadAt(std::ifstream& in, uint64_t at, uint64_t count) {
-  std::vector<unsigned char> bytes(size_t(std::min(count, kMaxHeaderBytes)));
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const uint64_t length = in.tellg() < 0 ? 0 : uint64_t(in.tellg());
+  const uint64_t there = at < length ? length - at : 0;
+  std::vector<unsigned char> bytes(size_t(std::min({count, kMaxHeaderBytes, there})));
   in.clear();
   in.seekg(std::streamoff(at));
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
