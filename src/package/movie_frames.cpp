@@ -1,7 +1,5 @@
 #include "package/movie_frames.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -17,23 +15,6 @@ constexpr size_t kLzmaDataStart = 17;
 constexpr uint16_t kTagEnd = 0, kTagShowFrame = 1, kTagDoAction = 12, kTagFileAttributes = 69;
 constexpr uint8_t kActionPush = 0x96, kActionTrace = 0x26;
 constexpr uint8_t kFileAttributesActionScript3 = 0x08;
-
-std::vector<uint8_t> InflateAll(std::span<const uint8_t> packed, size_t size) {
-  std::vector<uint8_t> out(size);
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw EMovieHeaderError("cannot start zlib");
-  stream.next_in = const_cast<Bytef*>(packed.data());
-  stream.avail_in = uInt(packed.size());
-  stream.next_out = out.data();
-  stream.avail_out = uInt(out.size());
-  int status = Z_OK;
-  while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
-  const size_t produced = out.size() - stream.avail_out;
-  inflateEnd(&stream);
-  if (status != Z_OK && status != Z_STREAM_END) throw EMovieHeaderError("the movie's compressed body cannot be inflated");
-  out.resize(produced);
-  return out;
-}
 
 void AppendTagHeader(std::vector<uint8_t>& out, uint16_t code, size_t length) {
   if (length < 0x3F) {
@@ -76,7 +57,7 @@ TMarkedMovie MarkMovieFrames(std::span<const uint8_t> movie, size_t maxSize) {
   std::vector<uint8_t> whole(movie.begin(), movie.begin() + kHeaderSize);
   std::vector<uint8_t> body;
   if (kind == 'C') {
-    body = InflateAll(movie.subspan(kHeaderSize), length - kHeaderSize);
+    body = InflateMovieBody(movie.subspan(kHeaderSize), length - kHeaderSize, true);
   } else if (kind == 'Z') {
     if (movie.size() < kLzmaDataStart) throw EMovieHeaderError("the movie's header is truncated");
     try {

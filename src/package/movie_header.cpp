@@ -24,8 +24,9 @@ uint32_t Bits(std::span<const uint8_t, kSwfRectBytes> rect, uint32_t first, uint
   return value;
 }
 
-// The first bytes of a zlib stream, inflated.
-std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t wanted) {
+}  // namespace
+
+std::vector<uint8_t> InflateMovieBody(std::span<const uint8_t> packed, size_t wanted, bool whole) {
   std::vector<uint8_t> out(wanted);
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw EMovieHeaderError("cannot start zlib");
@@ -37,13 +38,11 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> packed, size_t wanted) {
   while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
   const size_t produced = out.size() - stream.avail_out;
   inflateEnd(&stream);
-  if (status != Z_OK && status != Z_STREAM_END && produced < wanted)
+  if (status != Z_OK && status != Z_STREAM_END && (whole || produced < wanted))
     throw EMovieHeaderError("the movie's compressed body cannot be inflated");
   out.resize(produced);
   return out;
 }
-
-}  // namespace
 
 TMovieFrameSize SwfFrameSizeFromRect(std::span<const uint8_t, kSwfRectBytes> rect) {
   const uint32_t nbits = rect[0] >> 3;
@@ -56,7 +55,7 @@ TMovieFrameSize SwfFrameSize(std::span<const uint8_t> movie) {
   if (movie.size() < kBodyStart) throw EMovieHeaderError("the movie's header is truncated");
   std::vector<uint8_t> body;
   if (movie[0] == 'C' && movie[1] == 'W' && movie[2] == 'S') {
-    body = Inflate(movie.subspan(kBodyStart), kSwfRectBytes);
+    body = InflateMovieBody(movie.subspan(kBodyStart), kSwfRectBytes, false);
   } else if (movie[0] == 'Z' && movie[1] == 'W' && movie[2] == 'S') {
     if (movie.size() < kLzmaDataStart) throw EMovieHeaderError("the movie's header is truncated");
     try {

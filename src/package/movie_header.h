@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace saver {
 
@@ -33,6 +34,11 @@ TMovieFrameSize SwfFrameSizeFromRect(std::span<const uint8_t, kSwfRectBytes> rec
 // body needs 25 bytes). Throws EMovieHeaderError when the bytes end before the rectangle does
 // or a compressed body cannot be decoded.
 TMovieFrameSize SwfFrameSize(std::span<const uint8_t> movie);
+
+// The first `wanted` bytes that a movie's zlib-compressed body inflates to (fewer when the stream
+// ends sooner). With `whole`, any damage met in the stream is an error; otherwise only damage met
+// before `wanted` bytes came out (a header needs no more). Throws EMovieHeaderError.
+std::vector<uint8_t> InflateMovieBody(std::span<const uint8_t> packed, size_t wanted, bool whole);
 
 // The same from a movie file (as much of it as a compressed body needs is read).
 TMovieFrameSize ReadSwfFrameSize(const std::string& path);
