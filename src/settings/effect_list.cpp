@@ -4,10 +4,28 @@
 
 namespace saver {
 
-TCheckListModel::TCheckListModel(int32_t count) : FChecked(size_t(std::max(count, 0)), false) {}
+TCheckListModel::TCheckListModel(int32_t count) : FChecked(size_t(std::max(count, 0)), false) {
+  SetOnlyChecked(false);
+}
+
+void TCheckListModel::SetOnlyChecked(bool only) {
+  FOnlyChecked = only;
+  FShown.clear();
+  for (int32_t row = 0; row < Count(); ++row)
+    if (!only || FChecked[size_t(row)]) FShown.push_back(row);
+}
+
+void TCheckListModel::SetChecked(int32_t index, bool checked) {
+  FChecked.at(size_t(index)) = checked;
+  // A row ticked while only the ticked ones show joins them in its place.
+  if (!checked || !FOnlyChecked) return;
+  const auto place = std::lower_bound(FShown.begin(), FShown.end(), index);
+  if (place == FShown.end() || *place != index) FShown.insert(place, index);
+}
 
 void TCheckListModel::SetAllChecked(bool checked) {
   std::fill(FChecked.begin(), FChecked.end(), checked);
+  if (checked && FOnlyChecked) SetOnlyChecked(true);
 }
 
 void TCheckListModel::SetItemIndex(int32_t index) {

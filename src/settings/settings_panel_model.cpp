@@ -159,6 +159,7 @@ bool TSettingsPanelModel::IsOn(TPanelBinding binding) const {
     case TPanelValue::SizeButton: return FSizeButton == TSizeButton(binding.Item);
     case TPanelValue::PositionButton: return FPositionButton == TPositionButton(binding.Item);
     case TPanelValue::PlaylistButton: return FPlayMyOwn == (binding.Item != 0);
+    case TPanelValue::OnlyTicked: return FEffects.OnlyChecked();
     default: return false;
   }
 }
@@ -172,6 +173,7 @@ bool TSettingsPanelModel::Click(TPanelBinding binding) {
     case TPanelValue::PlaylistButton: SetPlayMyOwn(binding.Item != 0); return true;
     case TPanelValue::SelectAll: btnSelectAllClick(); return true;
     case TPanelValue::SelectNone: btnSelectNoneClick(); return true;
+    case TPanelValue::OnlyTicked: FEffects.SetOnlyChecked(!FEffects.OnlyChecked()); return true;
     default: return false;
   }
 }

@@ -44,6 +44,7 @@ enum class TPanelValue : uint8_t {
   Effects,         // lbEffects
   SelectAll,       // btnSelectAll
   SelectNone,      // btnSelectNone
+  OnlyTicked,      // cbOnlyTicked: the effect list shows only the ticked effects (not a setting)
 };
 
 struct TPanelBinding {

@@ -275,6 +275,37 @@ TEST_F(PanelOnXvfb, TheUsersChoicesAreWrittenWhenThePanelCloses) {
   EXPECT_NE(settings.find("\"Effect\"=\"\\x01\""), std::string::npos) << settings;
 }
 
+TEST_F(PanelOnXvfb, TheEffectListShowsOnlyTheTickedEffectsWhenAsked) {
+  TChild saver = StartPanel();
+  ASSERT_TRUE(WaitForNode("page tab", "General")) << "no panel";
+  Click("page tab", "Effects");
+  // Every effect, then the first one alone ticked.
+  const auto effectRows = [&] {
+    std::vector<std::string> names;
+    for (const TNode& node : Tree())
+      if (node.Role == "table cell" && !node.Name.empty()) names.push_back(node.Name);
+    return names;
+  };
+  Click("push button", "Select All");
+  ASSERT_TRUE(PollUntil(5s, [&] { return effectRows().size() == 120u; }, 200ms)) << effectRows().size();
+  Click("push button", "Select None");
+  const std::optional<TNode> first = WaitForNode("table cell", kFirstEffect);
+  ASSERT_TRUE(first) << Describe(Tree());
+  ClickAt(first->X - 12, first->Y + first->H / 2);
+  Click("check box", "Show only selected effects");
+  EXPECT_TRUE(WaitForState("check box", "Show only selected effects", true)) << Describe(Tree());
+  EXPECT_TRUE(PollUntil(5s, [&] { return effectRows() == std::vector<std::string>{kFirstEffect}; }, 200ms))
+      << Describe(Tree());
+  KeepShot("effects-only-selected");
+  // And all of them again.
+  Click("check box", "Show only selected effects");
+  EXPECT_TRUE(PollUntil(5s, [&] { return effectRows().size() == 120u; }, 200ms)) << effectRows().size();
+  Keys({"Escape"});
+  ASSERT_TRUE(saver.WaitFor(5s)) << "the panel did not close";
+  // The list's view is not a setting; the selection is.
+  EXPECT_NE(Settings().find("\"Effect\"=\"\\x01\""), std::string::npos) << Settings();
+}
+
 TEST_F(PanelOnXvfb, EveryRadioGroupChangesByClicksAndKeysAndClosingStoresTheChoice) {
   TChild saver = StartPanel();
   ASSERT_TRUE(WaitForNode("page tab", "General")) << "no panel";

@@ -239,11 +239,13 @@ TEST(PanelControls, APackingViewGetsLinesOfColumns) {
   EXPECT_FALSE(panel[1][1].Stretches);
   EXPECT_TRUE(panel[1][1].LastAtBottom);
 
-  // The effect selection: the list, and beside it the buttons over the preview.
+  // The effect selection: the list over its filter, and beside them the buttons over the preview.
   const std::vector<TPanelLine> selection = PanelLines(PanelChildrenOf(Row("GroupBox9")), rects);
   ASSERT_EQ(selection.size(), 1u);
   ASSERT_EQ(selection[0].size(), 2u);
-  EXPECT_EQ(rowsOf(selection[0][0]), std::vector<size_t>{Row("lbEffects")});
+  EXPECT_EQ(rowsOf(selection[0][0]), (std::vector<size_t>{Row("lbEffects"), Row("cbOnlyTicked")}));
+  EXPECT_TRUE(selection[0][0].Stretches);
+  EXPECT_TRUE(selection[0][0].LastAtBottom);
   EXPECT_EQ(rowsOf(selection[0][1]),
             (std::vector<size_t>{Row("btnSelectAll"), Row("btnSelectNone"), Row("ImgPreviewTrans")}));
   EXPECT_TRUE(selection[0][1].LastAtBottom);

@@ -36,7 +36,7 @@ TEST(Translations, OnlyTheAskedSectionCountsAndTheFirstMatchWins) {
 TEST(Translations, RenameFormControlsTranslatesWithSuffixesAndLeavesTheRest) {
   TTranslations translations;
   translations.LoadTranslations("Screen Saver\n&Mute sounds=&Stumm\nAbout=Info\n&Resize to fit screen=&Einpassen\n"
-                                "Dual Monitor Support=Zwei\n",
+                                "Dual Monitor Support=Zwei\nShow only &selected effects=Nur &gew\xE4hlte Effekte\n",
                                 kTranslationSection);
   const auto captions = RenameFormControls(translations);
   EXPECT_EQ(captions.at("cbMute"), "&Stumm");
@@ -46,7 +46,8 @@ TEST(Translations, RenameFormControlsTranslatesWithSuffixesAndLeavesTheRest) {
   EXPECT_EQ(captions.at("btnWebsite"), "Website...");
   EXPECT_EQ(captions.at("tsBehavior"), "Behavior");
   EXPECT_EQ(captions.at("gbDualMonitor"), "Dual Monitor Support");
-  EXPECT_EQ(captions.size(), 49u);
+  EXPECT_EQ(captions.at("cbOnlyTicked"), "Nur &gew\xE4hlte Effekte");
+  EXPECT_EQ(captions.size(), 50u);
   translations.FreeTranslations();
   EXPECT_EQ(RenameFormControls(translations).at("cbMute"), "&Mute sounds");
 }

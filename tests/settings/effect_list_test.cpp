@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace saver {
 namespace {
@@ -64,6 +65,44 @@ TEST(EffectList, RandomSelectionsRoundTrip) {
     EXPECT_EQ(TickedRows(copy), ticked);
     EXPECT_EQ(EffectsToString(list).size(), ticked.size());
   }
+}
+
+TEST(EffectList, OnlyTheTickedRowsShowAndThoseUntickedSinceStay) {
+  // Each case ticks rows 2, 29 and 114, turns the filter on, then changes the ticks.
+  struct TCase {
+    const char* What;
+    void (*Change)(TCheckListModel&);
+    std::vector<int32_t> Shown;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TCheckListModel&) {}, {2, 29, 114}},
+      {"one unticked stays to be ticked again", [](TCheckListModel& l) { l.SetChecked(29, false); }, {2, 29, 114}},
+      {"one ticked joins in its place", [](TCheckListModel& l) { l.SetChecked(50, true); }, {2, 29, 50, 114}},
+      {"ticked twice shows once", [](TCheckListModel& l) { l.SetChecked(2, true); }, {2, 29, 114}},
+      {"select none keeps the rows", [](TCheckListModel& l) { l.SetAllChecked(false); }, {2, 29, 114}},
+      {"a loaded selection adds its rows",
+       [](TCheckListModel& l) { EffectsFromString("\x01\x03", l); }, {0, 2, 29, 114}},
+  };
+  for (const TCase& c : cases) {
+    TCheckListModel list;
+    for (int32_t row : {114, 2, 29}) list.SetChecked(row, true);
+    EXPECT_EQ(list.ShownRows().size(), 120u) << c.What;
+    list.SetOnlyChecked(true);
+    c.Change(list);
+    EXPECT_EQ(list.ShownRows(), c.Shown) << c.What;
+    // Showing all of them again, and only the ticked ones once more, drops the unticked.
+    list.SetOnlyChecked(false);
+    EXPECT_EQ(list.ShownRows().size(), 120u) << c.What;
+    list.SetOnlyChecked(true);
+    const std::set<int32_t> ticked = TickedRows(list);
+    EXPECT_EQ(std::set<int32_t>(list.ShownRows().begin(), list.ShownRows().end()), ticked) << c.What;
+  }
+  // Select All while only the ticked ones show: all of them are ticked, so all show.
+  TCheckListModel list;
+  list.SetChecked(7, true);
+  list.SetOnlyChecked(true);
+  list.SetAllChecked(true);
+  EXPECT_EQ(list.ShownRows().size(), 120u);
 }
 
 }  // namespace

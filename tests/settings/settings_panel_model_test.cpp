@@ -181,6 +181,33 @@ TEST(SettingsPanelModel, EffectSelectionLoadsAndWrites) {
   EXPECT_EQ(panel.WrittenSettings().Effect, "");
 }
 
+TEST(SettingsPanelModel, TheEffectListCanShowOnlyTheTickedEffects) {
+  TSettings s;
+  s.Effect = std::string("\x03\x73\x1E", 3);  // effects 3, 115 and 30
+  TSettingsPanelModel panel;
+  panel.LoadSettings(s, 1);
+  const TPanelBinding only{TPanelValue::OnlyTicked, 0};
+  TCheckListModel& list = panel.Effects();
+  EXPECT_FALSE(panel.IsOn(only));
+  EXPECT_EQ(list.ShownRows().size(), 120u);
+  EXPECT_TRUE(panel.Click(only));
+  EXPECT_TRUE(panel.IsOn(only));
+  EXPECT_EQ(list.ShownRows(), (std::vector<int32_t>{2, 29, 114}));
+  // An effect unticked there stays in the list, to be ticked again; Select None keeps the rows,
+  // Select All shows every effect, as every one is ticked.
+  list.SetChecked(29, false);
+  EXPECT_EQ(list.ShownRows(), (std::vector<int32_t>{2, 29, 114}));
+  panel.btnSelectNoneClick();
+  EXPECT_EQ(list.ShownRows(), (std::vector<int32_t>{2, 29, 114}));
+  panel.btnSelectAllClick();
+  EXPECT_EQ(list.ShownRows().size(), 120u);
+  EXPECT_TRUE(panel.Click(only));
+  EXPECT_FALSE(panel.IsOn(only));
+  EXPECT_EQ(list.ShownRows().size(), 120u);
+  // Not a setting: closing the panel writes the selection, nothing of the list's view.
+  EXPECT_EQ(panel.WrittenSettings().Effect.size(), 120u);
+}
+
 TEST(SettingsPanelModel, LastExitConditionCannotBeUnticked) {
   TSettings s;
   s.ExitMouseMove = false;

@@ -323,12 +323,9 @@ GtkWidget* TGtkConfigView::MakeRadio(size_t row, const std::string& label) {
 }
 
 GtkWidget* TGtkConfigView::MakeCheckList(size_t row) {
+  // Its rows are the effects the model shows, filled by Refresh.
   FEffectStore = gtk_list_store_new(2, G_TYPE_BOOLEAN, G_TYPE_STRING);
-  for (const std::string& name : FSpec.EffectNames) {
-    GtkTreeIter iter;
-    gtk_list_store_append(FEffectStore, &iter);
-    gtk_list_store_set(FEffectStore, &iter, 0, FALSE, 1, GtkText(name).c_str(), -1);
-  }
+  FShownEffects.clear();
   FEffectList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(FEffectStore));
   g_object_unref(FEffectStore);
   gtk_widget_set_name(FEffectList, ControlOf(row).Name);
@@ -404,15 +401,34 @@ void TGtkConfigView::Refresh() {
   }
   for (const auto& [family, none] : FRadioNone)
     if (!anyOn[family]) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(none), TRUE);
-  if (FEffectStore) {
-    GtkTreeIter iter;
-    int32_t row = 0;
-    for (gboolean valid = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(FEffectStore), &iter);
-         valid && row < model.Effects().Count();
-         valid = gtk_tree_model_iter_next(GTK_TREE_MODEL(FEffectStore), &iter), ++row)
-      gtk_list_store_set(FEffectStore, &iter, 0, model.Effects().Checked(row) ? TRUE : FALSE, -1);
-  }
+  if (FEffectStore) ShowEffects(model.Effects());
   FUpdating = false;
+}
+
+void TGtkConfigView::ShowEffects(const TCheckListModel& effects) {
+  // The rows anew when the model shows other effects, the selection kept where it still shows.
+  if (effects.ShownRows() != FShownEffects) {
+    FShownEffects = effects.ShownRows();
+    gtk_list_store_clear(FEffectStore);
+    for (int32_t effect : FShownEffects) {
+      GtkTreeIter iter;
+      gtk_list_store_append(FEffectStore, &iter);
+      const std::string& name = size_t(effect) < FSpec.EffectNames.size() ? FSpec.EffectNames[size_t(effect)] : "";
+      gtk_list_store_set(FEffectStore, &iter, 0, FALSE, 1, GtkText(name).c_str(), -1);
+    }
+    const auto selected = std::find(FShownEffects.begin(), FShownEffects.end(), effects.ItemIndex());
+    if (selected != FShownEffects.end()) {
+      GtkTreePath* path = gtk_tree_path_new_from_indices(int(selected - FShownEffects.begin()), -1);
+      gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(FEffectList)), path);
+      gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(FEffectList), path, nullptr, FALSE, 0, 0);
+      gtk_tree_path_free(path);
+    }
+  }
+  GtkTreeIter iter;
+  size_t row = 0;
+  for (gboolean valid = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(FEffectStore), &iter);
+       valid && row < FShownEffects.size(); valid = gtk_tree_model_iter_next(GTK_TREE_MODEL(FEffectStore), &iter), ++row)
+    gtk_list_store_set(FEffectStore, &iter, 0, effects.Checked(FShownEffects[row]) ? TRUE : FALSE, -1);
 }
 
 void TGtkConfigView::Hide() { SetShown(false); }
@@ -432,7 +448,8 @@ int32_t TGtkConfigView::SelectedEffectRow() {
   GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
   const int32_t row = gtk_tree_path_get_indices(path)[0];
   gtk_tree_path_free(path);
-  return row;
+  // The effect the row shows.
+  return row >= 0 && size_t(row) < FShownEffects.size() ? FShownEffects[size_t(row)] : -1;
 }
 
 // ---- What the widgets report ----
@@ -468,9 +485,10 @@ void TGtkConfigView::OnEffectTicked(GtkCellRendererToggle*, gchar* path, gpointe
   auto& view = *static_cast<TGtkConfigView*>(data);
   if (!view.FModel) return;
   const int row = std::atoi(path);
+  if (row < 0 || size_t(row) >= view.FShownEffects.size()) return;
   TCheckListModel& effects = view.FModel->Effects();
-  if (row < 0 || row >= effects.Count()) return;
-  effects.SetChecked(row, !effects.Checked(row));
+  const int32_t effect = view.FShownEffects[size_t(row)];
+  effects.SetChecked(effect, !effects.Checked(effect));
   view.Refresh();
 }
 

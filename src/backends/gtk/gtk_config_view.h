@@ -12,7 +12,8 @@
 //      enabling, the model shown again after every change the user makes
 //  [x] closing by the Close button, Escape, Enter or the window's close box: one CloseClick,
 //      run from the loop (never inside GTK's handler)
-//  [x] the effect list: every click in it is its event, a second click on the selected row too
+//  [x] the effect list: every click in it is its event, a second click on the selected row too;
+//      it shows the effects the model shows (all, or only the ticked ones)
 //  [x] the preview image: a 119 x 95 surface painted from its canvas when the transition draws
 //  [x] the About form, the playlist editor with the system's file chooser
 //  [x] GTK starts only when the panel is first shown (the other modes never load it)
@@ -74,6 +75,8 @@ class TGtkConfigView : public IConfigPanelView {
   GtkWidget* MakeRadio(size_t row, const std::string& label);
   GtkWidget* MakeCheckList(size_t row);
   GtkWidget* MakeBanner();
+  // The effect list's rows and ticks as the model has them.
+  void ShowEffects(const TCheckListModel& effects);
   void Post(TPanelEvent event);
   // GTK's font against the design's: the base units of a label's text, in hundredths of a pixel.
   void MeasureFont();
@@ -111,6 +114,8 @@ class TGtkConfigView : public IConfigPanelView {
   std::map<TPanelValue, GtkWidget*> FRadioNone;
   GtkWidget* FEffectList = nullptr;
   GtkListStore* FEffectStore = nullptr;
+  // The effect of each row of the list: the model may show only some.
+  std::vector<int32_t> FShownEffects;
 };
 
 }  // namespace saver

@@ -339,20 +339,46 @@ HWND TWin32ConfigView::MakeCheckList(size_t row, HWND parent, DWORD style, const
   column.mask = LVCF_WIDTH;
   column.cx = r.right - r.left;
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-  const bool wasUpdating = FUpdating;
-  FUpdating = true;
-  for (size_t i = 0; i < FSpec.EffectNames.size(); ++i) {
-    std::wstring name = WideFrom1252(FSpec.EffectNames[i]);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = int(i);
-    item.pszText = name.data();
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  }
-  FUpdating = wasUpdating;
-  // The one column fills the list beside its scroll bar.
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+  // Its rows are the effects the model shows, filled by Refresh.
+  FShownEffects.clear();
   return list;
+}
+
+void TWin32ConfigView::ShowEffects(HWND list, const TCheckListModel& effects) {
+  // The rows anew when the model shows other effects, the selection kept where it still shows.
+  if (effects.ShownRows() != FShownEffects) {
+    FShownEffects = effects.ShownRows();
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (size_t row = 0; row < FShownEffects.size(); ++row) {
+      const size_t effect = size_t(FShownEffects[row]);
+      std::wstring name = effect < FSpec.EffectNames.size() ? WideFrom1252(FSpec.EffectNames[effect]) : L"";
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = int(row);
+      item.pszText = name.data();
+      SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    const auto selected = std::find(FShownEffects.begin(), FShownEffects.end(), effects.ItemIndex());
+    if (selected != FShownEffects.end()) {
+      LVITEMW state{};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      const WPARAM row = WPARAM(selected - FShownEffects.begin());
+      SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+      SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    }
+    // The one column fills the list beside its scroll bar.
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+  }
+  for (size_t row = 0; row < FShownEffects.size(); ++row) {
+    const bool checked = effects.Checked(FShownEffects[row]);
+    const UINT state = UINT(SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK));
+    if (StateChecked(state) == checked) continue;
+    LVITEMW change{};
+    change.stateMask = LVIS_STATEIMAGEMASK;
+    change.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&change));
+  }
 }
 
 HWND TWin32ConfigView::MakePreview(size_t row, HWND parent, const RECT& r) {
@@ -404,18 +430,9 @@ void TWin32ConfigView::Refresh() {
       case TrackBar:
         SendMessageW(control, TBM_SETPOS, TRUE, m.Value(c.Binding));
         break;
-      case CheckList: {
-        const int32_t count = std::min<int32_t>(m.Effects().Count(), int32_t(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)));
-        for (int32_t item = 0; item < count; ++item) {
-          const UINT state = UINT(SendMessageW(control, LVM_GETITEMSTATE, WPARAM(item), LVIS_STATEIMAGEMASK));
-          if (StateChecked(state) == m.Effects().Checked(item)) continue;
-          LVITEMW change{};
-          change.stateMask = LVIS_STATEIMAGEMASK;
-          change.state = INDEXTOSTATEIMAGEMASK(m.Effects().Checked(item) ? 2 : 1);
-          SendMessageW(control, LVM_SETITEMSTATE, WPARAM(item), reinterpret_cast<LPARAM>(&change));
-        }
+      case CheckList:
+        ShowEffects(control, m.Effects());
         break;
-      }
       default:
         break;
     }
@@ -447,8 +464,11 @@ void TWin32ConfigView::ValueTyped(size_t row) {
 
 int32_t TWin32ConfigView::SelectedEffectRow() {
   for (size_t row = 0; row < FRows.size(); ++row)
-    if (FRows[row] && ControlOf(row).Kind == CheckList)
-      return int32_t(SendMessageW(FRows[row], LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (FRows[row] && ControlOf(row).Kind == CheckList) {
+      // The effect the selected row shows.
+      const LRESULT item = SendMessageW(FRows[row], LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED);
+      return item >= 0 && size_t(item) < FShownEffects.size() ? FShownEffects[size_t(item)] : -1;
+    }
   return -1;
 }
 
@@ -495,11 +515,12 @@ void TWin32ConfigView::Notify(const NMHDR& header) {
   TCheckListModel& effects = FModel->Effects();
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if (!(change.uChanged & LVIF_STATE) || change.iItem < 0 || change.iItem >= effects.Count()) return;
+    if (!(change.uChanged & LVIF_STATE) || change.iItem < 0 || size_t(change.iItem) >= FShownEffects.size()) return;
+    const int32_t effect = FShownEffects[size_t(change.iItem)];
     if ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)
-      effects.SetChecked(change.iItem, StateChecked(change.uNewState));
+      effects.SetChecked(effect, StateChecked(change.uNewState));
     if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
-      effects.SetItemIndex(change.iItem);
+      effects.SetItemIndex(effect);
       // A click comes as NM_CLICK when the button goes up; the keyboard's moves are clicks too.
       if (!(GetKeyState(VK_LBUTTON) & 0x8000)) Raise(ControlOf(*row).Event);
     }

@@ -8,7 +8,8 @@
 //  [x] the panel: a control of each kind of the table (the banner strip, the page control and its
 //      pages as child dialogs, group boxes, labels that fit their text, check boxes, radio groups,
 //      buttons, the seconds field with its arrows, the speed track bar, the effect list with tick
-//      boxes, the transition preview's picture) with the translated captions and accelerators
+//      boxes showing the effects the model shows, all or only the ticked ones, the transition
+//      preview's picture) with the translated captions and accelerators
 //  [x] the controls bound to the settings model: a user's change goes into the model through the
 //      control's binding and the controls show the model again (a last exit condition ticks
 //      again, the position group follows the size)
@@ -101,6 +102,8 @@ class TWin32ConfigView : public IConfigPanelView {
   HWND Make(size_t row, const RECT& r, bool startsGroup);
   void MakePages(HWND tabs);
   HWND MakeCheckList(size_t row, HWND parent, DWORD style, const RECT& r, const TDialogScale& s);
+  // The effect list's rows and ticks as the model has them.
+  void ShowEffects(HWND list, const TCheckListModel& effects);
   HWND MakePreview(size_t row, HWND parent, const RECT& r);
   std::wstring Caption(size_t row) const;
   // The row of a control's identifier, and the identifier of a row.
@@ -121,6 +124,8 @@ class TWin32ConfigView : public IConfigPanelView {
   TWin32Events& FEvents;
   TMessageLoop& FLoop;
   TWin32PreviewSurface FPreview;
+  // The effect of each row of the effect list: the model may show only some.
+  std::vector<int32_t> FShownEffects;
 
   TConfigPanelSpec FSpec;
   TSettingsPanelModel* FModel = nullptr;

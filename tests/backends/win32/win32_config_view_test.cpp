@@ -409,6 +409,49 @@ TEST_F(ConfigView, TheEffectListTicksIntoTheModelAndItsSelectionIsTheEffectsClic
   EXPECT_EQ(FEffectsClicks, 1);
 }
 
+TEST_F(ConfigView, TheEffectListCanShowOnlyTheTickedEffectsWhoseRowsStandForThem) {
+  for (int effect : {2, 29, 114}) FModel.Effects().SetChecked(effect, true);
+  ShowPanel(Spec());
+  ShowPage(L"Effects");
+  HWND list = Control("lbEffects");
+  HWND only = Control("cbOnlyTicked");
+  ASSERT_TRUE(only);
+  EXPECT_TRUE(IsWindowVisible(only));
+  EXPECT_FALSE(IsChecked(only));
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kEffectCount);
+  SendMessageW(only, BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsChecked(only));
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  const auto text = [&](int row) {
+    wchar_t buffer[64] = {};
+    LVITEMW item{};
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return Narrow1252(buffer);
+  };
+  EXPECT_EQ(text(0), EffectName(3));
+  EXPECT_EQ(text(1), EffectName(30));
+  EXPECT_EQ(text(2), EffectName(115));
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(ListChecked(row)) << row;
+  // Each row stands for its effect: its tick, its selection (the preview's effect).
+  SetListChecked(1, false);
+  EXPECT_FALSE(FModel.Effects().Checked(29));
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "an effect unticked there left the list";
+  LVITEMW selected{};
+  selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&selected));
+  EXPECT_EQ(FView.SelectedEffectRow(), 114);
+  EXPECT_EQ(FModel.Effects().ItemIndex(), 114);
+  // All of them again, the selection where it was.
+  SendMessageW(only, BM_CLICK, 0, 0);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kEffectCount);
+  EXPECT_EQ(FView.SelectedEffectRow(), 114);
+  EXPECT_FALSE(ListChecked(29));
+  EXPECT_TRUE(ListChecked(114));
+}
+
 TEST_F(ConfigView, CloseButtonEnterEscapeAndTheCloseBoxAllCloseThroughTheLoop) {
   ShowPanel(Spec());
   SendMessageW(Control("btnClose"), BM_CLICK, 0, 0);
