@@ -16,6 +16,15 @@
 //                     viewer from the distribution (feh, full screen) on the same file, one after
 //                     the other in each iteration: the time is the player's, viewer_ms the
 //                     viewer's and ratio the player's over the viewer's (goal: at most 0.8).
+// TransitionFrames/effect:E
+//                     the real player on the whole screen (any size: run it under a 1920 x 1080
+//                     and under a 3840 x 2160 Xvfb) plays effect E at speed 4 from a red picture
+//                     to a blue one; a client of the benchmark's own counts the drawing requests
+//                     that reach the X server during the transition. Counters: steps (the
+//                     presents the engine makes for that transition, counted on the same one
+//                     played in memory), frames (presents that reached the server), lost
+//                     (steps - frames), frames_per_s, and covered (the pixels the presents
+//                     covered, in screens).
 // Without a display every benchmark stops with a message.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -35,10 +44,15 @@
 #include <thread>
 
 #include "backends/codecs/png_file.h"
+#include "backends/headless/headless_runtime.h"
+#include "backends/headless/headless_windows.h"
 #include "backends/linux/linux_platform.h"
 #include "package/manifest.h"
+#include "damage_counter.h"
 #include "package/package_writer.h"
+#include "runtime/random.h"
 #include "screen_probe.h"
+#include "transitions/trans_engine.h"
 
 extern char** environ;
 
@@ -391,6 +405,127 @@ SizeMode = 1
   }
 }
 BENCHMARK(FirstPhotoAgainstViewer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// ---- frames of a transition that reach the server ----
+
+// The presents the engine makes for `effect` on a width x height screen at speed 4: the same
+// transition in memory, every copy that draws something shown once.
+int32_t EnginePresents(int32_t effect, int32_t width, int32_t height) {
+  THeadlessRuntime runtime{1000};
+  TRandom random{1};
+  THeadlessSurface surface;
+  surface.SetSize(width, height);
+  TBitmap32 next(width, height);
+  next.Clear(Color32(0, 0, 255));
+  TTransEngine engine(runtime.Loop, runtime.Clock, &random);
+  engine.Start(surface, std::move(next), effect, 0, StepCountFor(4, width));
+  engine.WaitForEnd();
+  return surface.Presents;
+}
+
+void TransitionFrames(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TPackages& packages = Packages();
+  if (!packages.Error.empty()) {
+    state.SkipWithError(packages.Error.c_str());
+    return;
+  }
+  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
+  std::unique_ptr<TDamageCounter> damage = TDamageCounter::Open();
+  if (!probe || !damage) {
+    state.SkipWithError("cannot open the display, or it has no DAMAGE extension");
+    return;
+  }
+  const int32_t effect = int32_t(state.range(0));
+  const fs::path saver = packages.Folder / ("transition-" + std::to_string(effect) + ".scr");
+  try {
+    TBitmap32 second(64, 48);
+    second.Clear(Color32(0, 0, 255));
+    SavePng(second, (packages.Folder / "second.png").string());
+    // The red picture for a second, then the blue one brought in by the effect.
+    std::string manifest = Manifest(R"([[pictures]]
+file = "first.png"
+SizeMode = 1
+
+[[pictures]]
+file = "second.png"
+SizeMode = 1
+ItemEffectSpeed = 4
+EffectSelection = [)" + std::to_string(effect) + "]\n");
+    const std::string longShow = "Seconds = 600";
+    manifest.replace(manifest.find(longShow), longShow.size(), "Seconds = 1");
+    BuildSaver(ParseManifest(manifest, packages.Folder), packages.Player, saver);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  fs::create_directories(packages.Folder / "config");
+  const int32_t x = probe->Width() / 2, y = probe->Height() / 2;
+  const auto colour = [&] { return probe->Pixel(x, y); };
+  const int32_t steps = EnginePresents(effect, probe->Width(), probe->Height());
+  double frames = 0, seconds = 0, covered = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = StartPlayer(saver, packages.Folder);
+    if (pid < 0) {
+      state.SkipWithError("cannot start the player");
+      break;
+    }
+    const auto waitFor = [&](uint32_t wanted, std::chrono::seconds limit) {
+      const Clock::time_point from = Clock::now();
+      while (colour() != wanted)
+        if (Clock::now() - from > limit) return false;
+      return true;
+    };
+    // The red picture on the screen and settled; the transition starts a second after it showed.
+    bool ok = waitFor(0xFF0000, std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const uint64_t requests = damage->Requests();
+    const double area = damage->Frames();
+    // Its first request, then its end: the blue picture whole, and no request for 200 ms.
+    Clock::time_point first = Clock::now();
+    while (ok && damage->Requests() == requests) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      first = Clock::now();
+      if (first - start > std::chrono::seconds(10)) ok = false;
+    }
+    ok = ok && waitFor(0x0000FF, std::chrono::seconds(60));
+    uint64_t last = damage->Requests();
+    Clock::time_point lastChange = Clock::now();
+    while (ok && Clock::now() - lastChange < std::chrono::milliseconds(200)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (damage->Requests() != last) {
+        last = damage->Requests();
+        lastChange = Clock::now();
+      }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ok) {
+      state.SkipWithError("the player did not show its pictures in time");
+      break;
+    }
+    const double took = std::chrono::duration<double>(lastChange - first).count();
+    frames += double(last - requests);
+    covered += damage->Frames() - area;
+    seconds += took;
+    state.SetIterationTime(took);
+    // The next run starts from another picture: wait for the screen to lose the blue one.
+    while (colour() == 0x0000FF) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double runs = double(std::max<int64_t>(1, state.iterations()));
+  state.counters["steps"] = steps;
+  state.counters["frames"] = frames / runs;
+  state.counters["lost"] = double(steps) - frames / runs;
+  state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["covered"] = covered / runs;
+  std::error_code ignored;
+  fs::remove(saver, ignored);
+}
+// A full-screen blend, a slide, an unfold, and the effects that cost the most per step.
+BENCHMARK(TransitionFrames)->ArgName("effect")->Arg(115)->Arg(1)->Arg(33)->Arg(87)->Arg(110)->Arg(112)
+    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace saver::bench

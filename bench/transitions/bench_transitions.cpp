@@ -5,7 +5,10 @@
 //   Step/E/W/H   counters: step_us (per step), x_memcpy (that over a memcpy of the frame timed
 //                right after the run; the goal is at most 4 for every effect at both sizes),
 //                steps, peak_frames (memory a transition holds beyond what existed before it,
-//                in frames; the goal is at most 4: its three bitmaps plus one more)
+//                in frames; the goal is at most 4: its three bitmaps plus one more),
+//                fresh_frames (pixel memory the timed run took from the system rather than from
+//                the blocks the player keeps for reuse, in frames; the goal is 0: only a run's
+//                first transition may touch fresh memory, and a warm-up run comes first)
 //   Memcpy/W/H   one frame's bytes, on its own
 //
 // Everything runs on one core, as on a modest machine where the worker and the main thread take
@@ -30,6 +33,7 @@
 
 #include "backends/headless/headless_runtime.h"
 #include "backends/headless/headless_windows.h"
+#include "draw/pixel_memory.h"
 #include "runtime/random.h"
 #include "transitions/effect_table.h"
 #include "transitions/trans_engine.h"
@@ -117,6 +121,13 @@ struct TSize {
 constexpr TSize kSizes[] = {{1920, 1080}, {3840, 2160}};
 constexpr int32_t kSpeed = 4;
 
+// Pixel memory as the player has it: freed full-screen blocks are kept for the next bitmap.
+TPixelBlockCache gPixelMemory(HeapPixelMemory(), kPlayerCachedFrom, kPlayerCachedBlocks, kPlayerCachedBytes);
+const bool gPixelMemoryInstalled = [] {
+  SetPixelMemory(&gPixelMemory);
+  return true;
+}();
+
 // Runs on one core: the worker and the main thread share it as they would on a single processor.
 const bool gPinned = [] {
 #ifdef _WIN32
@@ -190,16 +201,24 @@ void Step(benchmark::State& state, int32_t effect, TSize size) {
   TTransEngine engine(runtime.Loop, runtime.Clock, &random);
   engine.Observers.Stats = &stats;
 
+  // The player's first transition of a run, which may take fresh memory; the timed ones may not.
+  surface.Canvas() = from;
+  engine.Start(surface, to, effect, 0, steps);
+  engine.WaitForEnd();
+
   double seconds = 0;
   int64_t stepsDone = 0;
   int64_t peak = 0;
   bool failed = false;
+  const uint64_t freshBefore = gPixelMemory.FreshBytes();
   for (auto _ : state) {
     surface.Canvas() = from;
     const int64_t baseline = gLiveBytes.load();
     gPeakBytes = baseline;
+    // The slideshow hands its new frame over; so does this.
+    TBitmap32 next = to;
     const auto t0 = std::chrono::steady_clock::now();
-    engine.Start(surface, to, effect, 0, steps);
+    engine.Start(surface, std::move(next), effect, 0, steps);
     engine.WaitForEnd();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     peak = std::max(peak, gPeakBytes.load() - baseline);
@@ -211,7 +230,10 @@ void Step(benchmark::State& state, int32_t effect, TSize size) {
   state.counters["step_us"] = perStep * 1e6;
   // Measured beside each run rather than once, so that both see the same machine load.
   state.counters["x_memcpy"] = perStep / MemcpySeconds(size_t(size.W) * size_t(size.H) * 4);
-  state.counters["peak_frames"] = double(peak) / (double(size.W) * double(size.H) * 4.0);
+  const double frameBytes = double(size.W) * double(size.H) * 4.0;
+  state.counters["peak_frames"] = double(peak) / frameBytes;
+  state.counters["fresh_frames"] =
+      double(gPixelMemory.FreshBytes() - freshBefore) / frameBytes / double(state.iterations());
   if (failed) state.SetLabel("ended early by an error");
 }
 

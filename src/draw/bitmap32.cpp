@@ -22,6 +22,16 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   }
 }
 
+void TBitmap32::UseExternalPixels(TColor32* pixels, int32_t width, int32_t height) {
+  if (!pixels || width <= 0 || height <= 0) {
+    SetSize(0, 0);
+    return;
+  }
+  FWidth = width;
+  FHeight = height;
+  FBits = TPixelBlock<TColor32>::External(pixels, size_t(width) * size_t(height));
+}
+
 TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return 0;
   return Pixel(x, y);

@@ -25,6 +25,12 @@ class TBitmap32 {
 
   // Resizes; the contents become undefined (cleared to transparent black).
   void SetSize(int32_t width, int32_t height);
+  // Draws into `pixels` from now on: width x height pixels without padding, aligned like pixel
+  // memory (64 bytes), that another owner keeps (a window system's image of a window) until this
+  // bitmap is resized, emptied or given another bitmap's pixels. The pixels are left as they are;
+  // copies of the bitmap have pixels of their own.
+  void UseExternalPixels(TColor32* pixels, int32_t width, int32_t height);
+  bool HasExternalPixels() const { return FBits.IsExternal(); }
 
   TColor32* Bits() { return FBits.data(); }
   const TColor32* Bits() const { return FBits.data(); }

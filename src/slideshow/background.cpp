@@ -6,6 +6,7 @@
 #include "package/item_access.h"
 #include "pictures/picture_reader.h"
 #include "platform/desktop.h"
+#include "runtime/message_loop.h"
 #include "platform/window.h"
 #include "platform/work_folder.h"
 #include "slideshow/background.h"
@@ -45,7 +46,33 @@ void TSlideshow::DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, 
 }
 
 void TSlideshow::PrepareBackground() {
-  // The window colour and the random colours and style were settled when the package was read.
+  // A copy of the desktop is taken now, before the saver's window covers it. The gradient and the
+  // background picture wait for the first frame that shows them, or for the first picture to be
+  // on screen: a picture that covers the screen needs no background, and its full-screen bitmap
+  // is memory touched before the picture appears.
+  FBackgroundPrepared = false;
+  FBackgroundOutdated = false;
+  if (FPackage.Fixed.DesktopBackground) Background();
+}
+
+void TSlideshow::PrepareBackgroundLater() {
+  if (FBackgroundPrepared && !FBackgroundOutdated) return;
+  FPlatform.Loop->Post([this] {
+    if (!FHalted) Background();
+  });
+}
+
+const TBitmap32& TSlideshow::Background() {
+  if (!FBackgroundPrepared) PaintBackground();
+  else if (FBackgroundOutdated) RepaintBackground();
+  FBackgroundPrepared = true;
+  FBackgroundOutdated = false;
+  return BackgroundBitmap;
+}
+
+void TSlideshow::PaintBackground() {
+  // The window colour and the random colours and style were settled when the package was read
+  // (or anew by RefreshBackground).
   TSCFixedSizeInfo& fixed = FPackage.Fixed;
   TRect client = FPlatform.Windows->MainWindow().Bounds();
   const int32_t w = client.Width(), h = client.Height();
@@ -78,6 +105,12 @@ void TSlideshow::RefreshBackground() {
     fixed.BackColor2 = RandomColour(FRandom);
   }
   if (fixed.RandomGradient) fixed.GradientStyle = FRandom.Next(8) + 1;
+  // Painted when a frame shows it (a background not made yet is made with these colours).
+  FBackgroundOutdated = true;
+}
+
+void TSlideshow::RepaintBackground() {
+  TSCFixedSizeInfo& fixed = FPackage.Fixed;
   TBitmap32& bg = BackgroundBitmap;
   GradientFill(bg, GradientStyleTable(fixed.GradientStyle), fixed.BackColor1,
                TRect{0, 0, bg.Width(), bg.Height()}, fixed.BackColor2);

@@ -36,21 +36,31 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
               IsGifExt(pictures[size_t(index)].Ext);
   std::string workFile;
   try {
-    // The frame, the size of the window's client area, over the background.
+    // The frame, the size of the window's client area, over the background. It is made over the
+    // background when something lets the background show; a picture that covers it whole is
+    // drawn on a bare frame, or is the frame itself when it was decoded at the frame's size.
     TRect client = FPlatform.Windows->MainWindow().Bounds();
     const int32_t W = client.Width(), H = client.Height();
-    TBitmap32 frame(W, H);
-    frame.Clear(kBlack32);
-    frame.Draw(0, 0, BackgroundBitmap);
+    const TRect all{0, 0, W, H};
+    TBitmap32 frame;
+    bool framed = false;
+    const auto overBackground = [&] {
+      const TBitmap32& background = Background();
+      frame.SetSize(W, H);
+      frame.Clear(kBlack32);
+      frame.Draw(0, 0, background);
+      framed = true;
+    };
     // A GIF's later frames are laid over its own copy of the background, logo and caption.
     if (IsGifItem) {
-      GifBackground = BackgroundBitmap;
+      GifBackground = Background();
       DrawLogo(GifBackground);
       DrawItemCaption(index, GifBackground);
     }
     // The desktop as the first picture.
     if (desktopStart) {
-      FPlatform.Desktop->CaptureDesktop(TRect{0, 0, W, H}, frame);
+      FPlatform.Desktop->CaptureDesktop(all, frame);
+      framed = true;
       MainSurface().Bitmap().Draw(0, 0, frame);
     }
     if (index >= 0 && size_t(index) < pictures.size()) {
@@ -61,6 +71,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
       const int32_t sizeMode = entry.SizeMode == kSizeModeFromSetting ? FSettings.Stretch : entry.SizeMode;
       const bool flash = IsFlashExt(entry.Ext), video = IsVideoExt(entry.Ext);
       if (flash || video) {
+        if (!framed) overBackground();
         ShowMovieBackground(frame);
         // Without a movie player a Flash item fails before anything is extracted.
         if (flash && !FPlatform.Movies) throw EMoviePlayerError("no movie player");
@@ -108,7 +119,22 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
           LoadMask(entry.MaskIndex, *CurrentMask);
         }
         TRect target = TargetRect(sizeMode, W, H, full.Width, full.Height, FRandom);
-        ComposePicture(DecodedPicture, frame, target, !IsGifItem, CurrentMask.get());
+        // A GIF is laid over the background (its transparent colour shows it); any other picture
+        // is made opaque, and without a mask hides every pixel under its rectangle.
+        const bool covers =
+            !IsGifItem && !CurrentMask && !DecodedPicture.Empty() && IntersectRect(target, all) == all;
+        if (covers && target == all && DecodedPicture.Width() == W && DecodedPicture.Height() == H) {
+          // Drawn unscaled over the whole frame it would be copied as it is: it is the frame.
+          DecodedPicture.ResetAlpha(255);
+          frame = std::move(DecodedPicture);
+          frame.DrawMode = TDrawMode::dmOpaque;
+          frame.MasterAlpha = 255;
+          DecodedPicture = TBitmap32();
+        } else {
+          if (covers) frame.SetSize(W, H);
+          else overBackground();
+          ComposePicture(DecodedPicture, frame, target, !IsGifItem, CurrentMask.get());
+        }
         PictureRect = target;
         CurrentPicture = CurrentItem = index;
         DrawLogo(frame);
@@ -117,7 +143,8 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
         if (!SecondSurface()) NextOnPrimary = true;
         else NextOnPrimary = !NextOnPrimary;
         DisplaySurface = NextOnPrimary ? &MainSurface() : SecondSurface();
-        DisplaySurface->Bitmap().Draw(0, 0, frame);
+        // The first picture reaches the screen before its retained copy is made (ShowFirstPicture).
+        if (!FirstPicture) DisplaySurface->Bitmap().Draw(0, 0, frame);
         if (NextOnPrimary) MainCaptionChanged(caption);
       }
       // The enter sound.
@@ -129,16 +156,7 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
     }
     if (index >= 0) {
       if (FirstPicture) {
-        // The first picture appears at once.
-        ISurface& main = MainSurface();
-        main.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
-        main.CanvasChanged(TRect{0, 0, W, H});
-        if (SecondSurface()) {
-          ISurface& second = *SecondSurface();
-          second.Canvas().CopyRect(TRect{0, 0, W, H}, frame, frame.BoundsRect());
-          second.Bitmap().Draw(0, 0, frame);
-          second.CanvasChanged(TRect{0, 0, W, H});
-        }
+        ShowFirstPicture(frame, W, H, !desktopStart);
         AnimateGif();
       } else {
         // A transition, with the item's own selection and speed when it has a speed.
@@ -150,7 +168,8 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
           speed = current.ItemEffectSpeed;
         }
         int32_t effect = RandomEffect(selection);
-        FEngine.Start(DisplaySurface ? *DisplaySurface : MainSurface(), frame, effect,
+        // The frame is the transition's new picture: handed over, not copied.
+        FEngine.Start(DisplaySurface ? *DisplaySurface : MainSurface(), std::move(frame), effect,
                       kSlideshowFrameDelay, StepCountFor(speed, W), [this] { RestartTimer(); });
         if (FEngine.TransThread.load() == nullptr) AnimateGif();
       }
@@ -163,6 +182,36 @@ void TSlideshow::LoadImage(int32_t index, bool desktopStart) {
     // stays. Its work file goes at once.
     RemoveFileQuietly(workFile);
   }
+}
+
+void TSlideshow::ShowFirstPicture(TBitmap32& frame, int32_t W, int32_t H, bool retain) {
+  // The first picture appears at once: the canvas first, so that the screen has it before any
+  // other full-screen bitmap is touched; the retained bitmap then takes the frame itself.
+  ISurface& main = MainSurface();
+  const TRect all{0, 0, W, H};
+  main.Canvas().CopyRect(all, frame, frame.BoundsRect());
+  main.CanvasChanged(all);
+  if (SecondSurface()) {
+    ISurface& second = *SecondSurface();
+    second.Canvas().CopyRect(all, frame, frame.BoundsRect());
+    second.Bitmap().Draw(0, 0, frame);
+    second.CanvasChanged(all);
+  }
+  if (retain && DisplaySurface) {
+    TBitmap32& retained = DisplaySurface->Bitmap();
+    if (retained.Width() == frame.Width() && retained.Height() == frame.Height() &&
+        frame.DrawMode == TDrawMode::dmOpaque) {
+      const TDrawMode mode = retained.DrawMode;
+      const uint8_t master = retained.MasterAlpha;
+      retained = std::move(frame);
+      retained.DrawMode = mode;
+      retained.MasterAlpha = master;
+    } else {
+      retained.Draw(0, 0, frame);
+    }
+  }
+  // The background of the items to come is made once the picture is on screen.
+  PrepareBackgroundLater();
 }
 
 }  // namespace saver

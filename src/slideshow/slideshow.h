@@ -79,12 +79,22 @@ class TSlideshow {
   std::string ExitLink;
 
   // ---- Image loading and fitting (load_image.cpp, background.cpp, fitting.cpp) ----
+  // The background of the show: a copy of the desktop is taken at once, a gradient and background
+  // picture are painted when first needed (Background).
   void PrepareBackground();
   void DrawBackgroundPicture(TBitmap32& canvas, int32_t w, int32_t h, int32_t mode,
                              const TBitmap32& picture);
-  // The background made anew before a picture, when the package asks for it.
+  // New colours or style for the background before a picture, when the package asks for it.
   void RefreshBackground();
+  // BackgroundBitmap, painted first if it is not up to date.
+  const TBitmap32& Background();
+  // Paints the background once the loop runs (after the first picture is shown), if it is not up
+  // to date, so that the next item finds it ready.
+  void PrepareBackgroundLater();
   void LoadImage(int32_t index, bool desktopStart);
+  // The first item's frame on the screen at once; with `retain` the surface's retained bitmap
+  // takes the frame afterwards.
+  void ShowFirstPicture(TBitmap32& frame, int32_t W, int32_t H, bool retain);
   // The surface that receives pictures on the primary monitor, and the second monitor's.
   ISurface& MainSurface();
   ISurface* SecondSurface() { return FSecond; }
@@ -213,6 +223,11 @@ class TSlideshow {
   TSlideshowHooks FHooks;
   ISurface* FSecond = nullptr;
   bool FHalted = false;
+  // The background's state: made at all (PaintBackground), and painted with the latest colours.
+  void PaintBackground();
+  void RepaintBackground();
+  bool FBackgroundPrepared = false;
+  bool FBackgroundOutdated = false;
 };
 
 }  // namespace saver

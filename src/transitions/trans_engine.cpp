@@ -47,7 +47,7 @@ void TTransEngine::Stop(bool finalCopy) {
   WaitForEnd();
 }
 
-void TTransEngine::Start(ISurface& canvas, const TBitmap32& picture, int32_t effect,
+void TTransEngine::Start(ISurface& canvas, TBitmap32 picture, int32_t effect,
                          int32_t frameDelay, int32_t stepCount, std::function<void()> onComplete) {
   // One transition at a time. A predecessor cut short may still be making its final copy; its
   // cleanup must not run into this start, and its hand-offs need this thread, so wait for its
@@ -72,8 +72,8 @@ void TTransEngine::Start(ISurface& canvas, const TBitmap32& picture, int32_t eff
   const uint32_t seed = FRandom ? DrawSeed(*FRandom) : FClock.TickCount();
   TTransThread* thread = nullptr;
   try {
-    // The thread copies the picture itself; no second temporary copy is made here.
-    thread = new TTransThread(*this, effect, canvas, picture, frameDelay, stepCount, seed);
+    // The thread takes the picture over; no copy is made here.
+    thread = new TTransThread(*this, effect, canvas, std::move(picture), frameDelay, stepCount, seed);
   } catch (...) {
     TransRunning = false;
     throw;

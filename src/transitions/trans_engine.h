@@ -66,8 +66,10 @@ class TTransEngine {
   // at once; any number outside 0..120 plays a random effect. `onComplete` runs on the main
   // thread after the worker has ended (not for a plain copy); it is in place before the worker
   // starts. A transition that still exists (one cut short and finishing) is waited for first, by
-  // servicing its hand-offs. Every start begins with all flags clear. Main thread.
-  void Start(ISurface& canvas, const TBitmap32& picture, int32_t effect, int32_t frameDelay,
+  // servicing its hand-offs. Every start begins with all flags clear. The transition keeps
+  // `picture` for its drawing: a caller that needs it no more hands it over (std::move) and
+  // spares a full-frame copy. Main thread.
+  void Start(ISurface& canvas, TBitmap32 picture, int32_t effect, int32_t frameDelay,
              int32_t stepCount, std::function<void()> onComplete = nullptr);
   // Ends the running transition now and returns once its thread has ended, servicing its
   // hand-offs meanwhile: with `finalCopy` the canvas gets the whole new picture, without it the

@@ -10,17 +10,16 @@
 
 namespace saver {
 
-TTransThread::TTransThread(TTransEngine& engine, int32_t effect, ISurface& canvas,
-                           const TBitmap32& picture, int32_t frameDelay, int32_t stepCount,
-                           uint32_t seed)
+TTransThread::TTransThread(TTransEngine& engine, int32_t effect, ISurface& canvas, TBitmap32 picture,
+                           int32_t frameDelay, int32_t stepCount, uint32_t seed)
     : TThread(engine.Loop()),
       FEffect(effect),
-      FNewPicture(picture),
-      FOldPicture(picture.Width(), picture.Height()),
+      FNewPicture(std::move(picture)),
+      FOldPicture(FNewPicture.Width(), FNewPicture.Height()),
       FFrameDelay(frameDelay),
       FStepCount(stepCount),
-      FWidth(picture.Width()),
-      FHeight(picture.Height()),
+      FWidth(FNewPicture.Width()),
+      FHeight(FNewPicture.Height()),
       FRandom(seed),
       FEngine(engine),
       FObservers(engine.Observers),

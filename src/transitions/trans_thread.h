@@ -16,7 +16,7 @@ class ISurface;
 
 class TTransThread : public TThread {
  public:
-  TTransThread(TTransEngine& engine, int32_t effect, ISurface& canvas, const TBitmap32& picture,
+  TTransThread(TTransEngine& engine, int32_t effect, ISurface& canvas, TBitmap32 picture,
                int32_t frameDelay, int32_t stepCount, uint32_t seed);
   ~TTransThread() override;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/pixel_memory.h"
 #include "runtime/timer.h"
 #include "test_engine_fixture.h"
 #include "trace_harness.h"
@@ -486,6 +487,37 @@ TEST(EveryEffect, EndsAtTinySizes) {
           EXPECT_EQ(run.Final, run.To);
         }
       }
+}
+
+// A show makes the same frame-sized bitmaps for every item; with freed blocks kept for reuse, as
+// the player keeps them, no transition after the first of a run takes fresh memory from the
+// system (whose pages cost faults and zeroing on first touch).
+TEST(EveryEffect, TakesNoFreshFrameMemoryAfterTheFirstTransition) {
+  constexpr int32_t kW = 96, kH = 64;  // 24 KB a frame: above the cache's threshold here
+  TPixelBlockCache cache(HeapPixelMemory(), 4096, kPlayerCachedBlocks, kPlayerCachedBytes);
+  SetPixelMemory(&cache);
+  struct TRestore {
+    ~TRestore() { SetPixelMemory(nullptr); }
+  } restore;
+  THeadlessRuntime runtime{1000};
+  TRandom random{3};
+  THeadlessSurface surface;
+  surface.SetSize(kW, kH);
+  const TBitmap32 from = TestPicture(kW, kH, 0), to = TestPicture(kW, kH, 1);
+  TTransEngine engine(runtime.Loop, runtime.Clock, &random);
+  for (int32_t effect = 1; effect <= kEffectCount; ++effect) {
+    SCOPED_TRACE("effect " + std::to_string(effect));
+    uint64_t fresh = 0;
+    for (int run = 0; run < 2; ++run) {
+      surface.Canvas() = from;
+      // The slideshow hands its new frame over.
+      TBitmap32 next = to;
+      fresh = cache.FreshBlocks();
+      engine.Start(surface, std::move(next), effect, 0, 6);
+      engine.WaitForEnd();
+    }
+    EXPECT_EQ(cache.FreshBlocks(), fresh) << "the second run took fresh memory";
+  }
 }
 
 }  // namespace

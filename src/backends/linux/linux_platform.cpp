@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "backends/freetype/freetype_font_engine.h"
 #include "backends/posix/settings_file_store.h"
@@ -18,6 +21,29 @@ TLinuxPlatform* gDisplayOwner = nullptr;
 void RemoveWorkFiles() {
   if (gDisplayOwner) gDisplayOwner->WorkFolder.reset();
 }
+
+// SDL opens an X input method for composed text as its video starts, and the local one reads the
+// locale's whole Compose table (some 20 ms of every start); the saver reads no text. While SDL
+// starts, XMODIFIERS names an input method that no server offers, so that the open finds none at
+// once; the variable is then put back as it was, for the programs the saver starts and for the
+// configuration panel's toolkit.
+class TNoInputMethod {
+ public:
+  TNoInputMethod() {
+    if (const char* value = std::getenv(kVariable)) FSaved = value;
+    setenv(kVariable, "@im=slideshow-saver-reads-no-text", 1);
+  }
+  ~TNoInputMethod() {
+    if (FSaved) setenv(kVariable, FSaved->c_str(), 1);
+    else unsetenv(kVariable);
+  }
+  TNoInputMethod(const TNoInputMethod&) = delete;
+  TNoInputMethod& operator=(const TNoInputMethod&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "XMODIFIERS";
+  std::optional<std::string> FSaved;
+};
 
 }  // namespace
 
@@ -52,9 +78,12 @@ std::unique_ptr<TLinuxPlatform> TLinuxPlatform::Open(const THostRequest& host, s
     }
   }
   PrepareSdlHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start SDL's video: ") + SDL_GetError();
-    return nullptr;
+  {
+    const TNoInputMethod noInputMethod;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot start SDL's video: ") + SDL_GetError();
+      return nullptr;
+    }
   }
   // SDL's own X error handler ends the process on any error; a host may destroy its window while
   // we draw into it. A lost display ends the run as a close does: no work file stays.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "text/windows1252.h"
@@ -49,11 +50,81 @@ void CopyToSurface(SDL_Surface* surface, const TBitmap32& from, const TRect& r) 
 TSdlWindow::TSdlWindow(TSdlWindowServices& services) : FServices(services) { FServices.Register(this); }
 
 TSdlWindow::~TSdlWindow() {
+  FinishClearing();
   Destroy();
   FServices.Unregister(this);
 }
 
+void TSdlWindow::SetSize(int32_t width, int32_t height) {
+  FinishClearing();
+  FBitmap.SetSize(width, height);
+  SDL_Surface* image = ImageFor(width, height);
+  if (!image) {
+    // Memory of its own, whatever the window's image was lent before.
+    if (CanvasInWindowImage()) FCanvas = TBitmap32();
+    FCanvas.SetSize(width, height);
+    return;
+  }
+  // The canvas draws into the window's image; SetSize clears it, on a second thread: the first
+  // touch of its fresh pages is most of the cost, and nothing draws on the canvas before
+  // Canvas() or a present waits for the thread.
+  auto* pixels = static_cast<TColor32*>(image->pixels);
+  FCanvas.UseExternalPixels(pixels, width, height);
+  const size_t bytes = size_t(width) * size_t(height) * sizeof(TColor32);
+  try {
+    FClearing = std::thread([pixels, bytes] { std::memset(pixels, 0, bytes); });
+  } catch (const std::system_error&) {
+    std::memset(pixels, 0, bytes);
+  }
+}
+
+SDL_Surface* TSdlWindow::WindowImage() {
+  FinishClearing();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(FWindow, &w, &h);
+  if (CanvasInWindowImage() && (w != FCanvas.Width() || h != FCanvas.Height())) ReclaimCanvas();
+  return SDL_GetWindowSurface(FWindow);
+}
+
+SDL_Surface* TSdlWindow::ImageFor(int32_t width, int32_t height) {
+  if (!FWindow || FHostGone || width <= 0 || height <= 0) return nullptr;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(FWindow, &w, &h);
+  if (w != width || h != height) return nullptr;
+  SDL_Surface* image = WindowImage();
+  if (!image || SDL_MUSTLOCK(image) || image->w != width || image->h != height ||
+      size_t(image->pitch) != size_t(width) * sizeof(TColor32) ||
+      (image->format->format != SDL_PIXELFORMAT_ARGB8888 && image->format->format != SDL_PIXELFORMAT_RGB888) ||
+      reinterpret_cast<uintptr_t>(image->pixels) % 64 != 0)
+    return nullptr;
+  return image;
+}
+
+void TSdlWindow::LendCanvas(SDL_Surface* image) {
+  auto* pixels = static_cast<TColor32*>(image->pixels);
+  std::memcpy(pixels, FCanvas.Bits(), size_t(FCanvas.Width()) * size_t(FCanvas.Height()) * sizeof(TColor32));
+  FCanvas.UseExternalPixels(pixels, FCanvas.Width(), FCanvas.Height());
+}
+
+void TSdlWindow::ReclaimCanvas() {
+  FinishClearing();
+  if (!CanvasInWindowImage()) return;
+  TBitmap32 own = FCanvas;  // a copy has pixels of its own
+  FCanvas = std::move(own);
+}
+
 void TSdlWindow::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
+
+void TSdlWindow::Repaint() {
+  FinishClearing();
+  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height()) {
+    // Memory of its own at the new size; a present lends it the window's image again if it fits.
+    if (CanvasInWindowImage()) FCanvas = TBitmap32();
+    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
+  }
+  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
+  PresentAll();
+}
 
 bool TSdlWindow::CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags) {
   Destroy();
@@ -110,6 +181,8 @@ void TSdlWindow::BelongTo(const TSdlWindow& owner) {
 
 void TSdlWindow::Destroy() {
   if (!FWindow) return;
+  // The window's image goes with it.
+  ReclaimCanvas();
   SDL_DestroyWindow(FWindow);
   FWindow = nullptr;
   FShown = false;
@@ -163,11 +236,16 @@ void TSdlWindow::PresentAll() { Present(FCanvas.BoundsRect()); }
 
 void TSdlWindow::Present(const TRect& rect) {
   if (!FWindow || !FShown || FHostGone || rect.IsEmpty() || FCanvas.Empty()) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+  SDL_Surface* surface = WindowImage();
   if (!surface) return;
   SDL_Rect update;
   if (surface->w == FCanvas.Width() && surface->h == FCanvas.Height()) {
-    CopyToSurface(surface, FCanvas, rect);
+    if (FCanvas.Bits() != surface->pixels) {
+      // A window made or an image remade after the canvas was sized: the canvas moves into it
+      // when it can, or is copied there.
+      if (ImageFor(FCanvas.Width(), FCanvas.Height()) == surface) LendCanvas(surface);
+      else CopyToSurface(surface, FCanvas, rect);
+    }
     update = SDL_Rect{rect.Left, rect.Top, rect.Width(), rect.Height()};
   } else {
     // The host changed its window's size after the frames were laid out: show them scaled.

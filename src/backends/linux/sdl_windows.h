@@ -4,6 +4,9 @@
 // Implements:
 //  [x] picture surfaces with both layers (retained bitmap, canvas); each canvas change is presented
 //      at once, only the changed rectangle, after the copy is complete (no half-drawn frame)
+//  [x] the canvas drawn straight into SDL's image of the window (the memory it shares with the
+//      server) where their layouts agree: a present copies nothing of ours, the server's copy is
+//      the frame's only one; the image is faulted in and cleared on a second thread meanwhile
 //  [x] main form: full screen on the primary monitor (borderless, on top, no task-bar entry),
 //      hidden until shown so a desktop capture taken at start-up sees the desktop
 //  [x] main form embedded in a screen locker's window or the root window (XScreenSaver), at that
@@ -25,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/linux/host_request.h"
@@ -45,6 +49,12 @@ class TSdlWindow : public TMemorySurface {
   TSdlWindow(const TSdlWindow&) = delete;
   TSdlWindow& operator=(const TSdlWindow&) = delete;
 
+  TBitmap32& Canvas() override {
+    FinishClearing();
+    return FCanvas;
+  }
+  void SetSize(int32_t width, int32_t height) override;
+  void Repaint() override;
   void CanvasChanged(const TRect& rect) override;
 
   // A window of our own (created hidden). False when SDL refuses.
@@ -80,9 +90,25 @@ class TSdlWindow : public TMemorySurface {
   bool IsHostGone() const { return FHostGone; }
   // How often a present reached the window, for tests and measurements.
   uint64_t Presents() const { return FPresents; }
+  // The canvas's pixels are the window's image (a present copies nothing of ours).
+  bool CanvasInWindowImage() const { return FCanvas.HasExternalPixels(); }
 
  private:
   void Present(const TRect& rect);
+  // SDL's image of the window, made anew by SDL after a size change; a canvas drawing into the
+  // image it replaces takes its pixels back first.
+  SDL_Surface* WindowImage();
+  // The window's image when the canvas (width x height) can draw into it: the same size and
+  // rows, B, G, R, X bytes, aligned like pixel memory.
+  SDL_Surface* ImageFor(int32_t width, int32_t height);
+  // The canvas draws into `image` from now on, its pixels copied there.
+  void LendCanvas(SDL_Surface* image);
+  // The canvas has memory of its own again, its pixels copied there.
+  void ReclaimCanvas();
+  // Waits for the second thread that clears a newly lent image.
+  void FinishClearing() {
+    if (FClearing.joinable()) FClearing.join();
+  }
   TSdlWindowServices& FServices;
   SDL_Window* FWindow = nullptr;
   bool FForeign = false;
@@ -92,6 +118,10 @@ class TSdlWindow : public TMemorySurface {
   bool FHostGone = false;
   uint64_t FPresents = 0;
   TBitmap32 FScaled;  // the canvas at the window's size when a host resized its window
+  // Clears the window's image just lent to the canvas (which faults its pages in) while the main
+  // thread goes on, say decoding the first picture; joined before the canvas is used or the
+  // image can go.
+  std::thread FClearing;
 };
 
 // A plain borderless form (the second monitor's).

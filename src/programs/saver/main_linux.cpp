@@ -132,8 +132,10 @@ const TBackEnd kBackEnds[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any bitmap exists: full-screen bitmaps on huge pages.
-  static saver::TLargePageMemory pixelMemory;
+  // Before any bitmap exists: full-screen bitmaps on huge pages, and kept for the next item.
+  static saver::TLargePageMemory largePages;
+  static saver::TPixelBlockCache pixelMemory(largePages, saver::kPlayerCachedFrom, saver::kPlayerCachedBlocks,
+                                             saver::kPlayerCachedBytes);
   saver::SetPixelMemory(&pixelMemory);
   saver::SetPictureDecoders(&saver::kLibraryPictureDecoders);
   TStartInfo start;

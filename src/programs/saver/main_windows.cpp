@@ -13,6 +13,7 @@
 #include "backends/win32/wic_decoders.h"
 #include "backends/win32/win32_platform.h"
 #include "backends/win32/windows_text.h"
+#include "draw/pixel_memory.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ void ShowInformation(const std::string& text) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   saver::SetPictureDecoders(&saver::kWicPictureDecoders);
+  // Before any bitmap exists: full-screen bitmaps are kept for the next item (the system gives
+  // every large block fresh pages, each faulted in and zeroed on first touch).
+  static saver::TPixelBlockCache pixelMemory(saver::HeapPixelMemory(), saver::kPlayerCachedFrom,
+                                             saver::kPlayerCachedBlocks, saver::kPlayerCachedBytes);
+  saver::SetPixelMemory(&pixelMemory);
   saver::TStartInfo start;
   start.ProgramPath = OwnProgramFile();
   // Presentation mode goes by the name of the program's file.
