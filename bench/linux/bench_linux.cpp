@@ -16,6 +16,14 @@
 //                     viewer from the distribution (feh, full screen) on the same file, one after
 //                     the other in each iteration: the time is the player's, viewer_ms the
 //                     viewer's and ratio the player's over the viewer's (goal: at most 0.8).
+// FirstPhotoWindowsAgainstLinux
+//                     the same photo saver with the Windows player under Wine (`saver.scr /s`)
+//                     against the Linux player, one after the other in each iteration: the time
+//                     is the Windows player's, linux_ms the Linux player's and ratio the first
+//                     over the second. The Windows player is SAVER_WINDOWS_PLAYER, or the Windows
+//                     build's beside this one (build-windows/bin/saver.scr); Wine runs in a
+//                     prefix of its own whose server stays up during the run, as on a desktop
+//                     where Wine is in use.
 // TransitionFrames/effect:E
 //                     the real player on the whole screen (any size: run it under a 1920 x 1080
 //                     and under a 3840 x 2160 Xvfb) plays effect E at speed 4 from a red picture
@@ -405,6 +413,93 @@ SizeMode = 1
   }
 }
 BENCHMARK(FirstPhotoAgainstViewer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// ---- the Windows player under Wine against the Linux player ----
+
+fs::path WindowsPlayer() {
+  if (const char* given = std::getenv("SAVER_WINDOWS_PLAYER"); given && *given) return given;
+  return OwnFolder().parent_path().parent_path() / "build-windows" / "bin" / "saver.scr";
+}
+
+// Runs a program to its end; its exit status, or -1.
+int RunToEnd(std::vector<std::string> args, const fs::path& home) {
+  const pid_t pid = StartProgram(std::move(args), home);
+  if (pid < 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void FirstPhotoWindowsAgainstLinux(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TPackages& packages = Packages();
+  const fs::path windowsPlayer = WindowsPlayer();
+  if (!packages.Error.empty() || !fs::exists(windowsPlayer)) {
+    state.SkipWithError(packages.Error.empty() ? ("no Windows player at " + windowsPlayer.string()).c_str()
+                                               : packages.Error.c_str());
+    return;
+  }
+  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
+  if (!probe || probe->Width() != kFrameW || probe->Height() != kFrameH) {
+    state.SkipWithError("cannot open the display, or the screen is not 1920 x 1080");
+    return;
+  }
+  const fs::path photo = packages.Folder / "photo.jpg", linux = packages.Folder / "photo.scr",
+                 windows = packages.Folder / "photo-windows.scr";
+  try {
+    WritePhoto(photo);
+    const TManifest manifest = ParseManifest(Manifest(R"([[pictures]]
+file = "photo.jpg"
+SizeMode = 1
+)"), packages.Folder);
+    BuildSaver(manifest, packages.Player, linux);
+    BuildSaver(manifest, windowsPlayer, windows);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  fs::create_directories(packages.Folder / "config");
+  // A prefix of the run's own, made before anything is timed, and its server kept up.
+  const fs::path prefix = packages.Folder / "wine";
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  if (RunToEnd({"wineboot", "-i"}, packages.Folder) != 0) {
+    state.SkipWithError("wineboot could not make a prefix (is wine installed?)");
+    return;
+  }
+  const pid_t server = StartProgram({"wineserver", "-p", "-f"}, packages.Folder);
+  const int32_t x = kFrameW / 2, y = kFrameH / 2;
+  const auto red = [&] {
+    const uint32_t p = probe->Pixel(x, y);
+    return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+  };
+  const auto cleared = [&] {
+    while (red()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  double linuxSeconds = 0, windowsSeconds = 0;
+  for (auto _ : state) {
+    cleared();
+    const double l = TimeToScreen({linux.string(), "/s"}, packages.Folder, red);
+    cleared();
+    const double w = TimeToScreen({"wine", windows.string(), "/s"}, packages.Folder, red);
+    if (l < 0 || w < 0) {
+      state.SkipWithError(l < 0 ? "the Linux player did not show the photo within 30 s"
+                                : "the Windows player did not show the photo within 30 s");
+      break;
+    }
+    linuxSeconds += l;
+    windowsSeconds += w;
+    state.SetIterationTime(w);
+  }
+  RunToEnd({"wineserver", "-k"}, packages.Folder);
+  if (server > 0) waitpid(server, nullptr, 0);
+  if (linuxSeconds > 0) {
+    state.counters["linux_ms"] = benchmark::Counter(linuxSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = windowsSeconds / linuxSeconds;
+  }
+}
+BENCHMARK(FirstPhotoWindowsAgainstLinux)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- frames of a transition that reach the server ----
 
