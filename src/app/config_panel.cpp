@@ -52,6 +52,15 @@ void TConfigPanelController::LoadBannerImage(TPackageReader&) {
 void TConfigPanelController::ShowConfigPanel() {
   const TPackage& package = FForm.State.Package;
   const auto& strings = package.Strings.Strings;
+  // The saver's panel shows in one run at a time: a second start brings the first to the front
+  // and ends, writing nothing.
+  if (!FView.ClaimPanel(strings[kStringSaverName])) {
+    std::fprintf(stderr, "%s: the settings of this saver are open in another window, which comes to the front\n",
+                 FForm.Start().InvokedName.c_str());
+    FForm.CfgBox.SetVisible(false);
+    FForm.Platform().Loop->Terminate();
+    return;
+  }
   TConfigPanelFacts facts;
   facts.HasBanner = package.Fixed.BannerSize > 0;
   facts.HasBannerAddress = !strings[kStringBannerAddress].empty();

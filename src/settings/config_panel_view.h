@@ -73,6 +73,11 @@ struct TPlaylistEditorSpec {
 class IConfigPanelView {
  public:
   virtual ~IConfigPanelView() = default;
+  // Makes this run the one that shows the panel of the saver named `saverName` (for the settings
+  // it writes, letter case aside), before the panel is shown. False when another run shows it
+  // already: that one has been asked to bring its panel to the front, and this run shows none.
+  // Two panels of one saver would each write its settings when closed, the last silently winning.
+  virtual bool ClaimPanel(const std::string& saverName) { return true; }
   // Builds the panel and shows it. `model` outlives the view.
   virtual void Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) = 0;
   // The controls show the model again (after a change the view did not make itself).

@@ -44,6 +44,26 @@ class ConfigPanel : public testing::TSaverTest {
   THeadlessConfigView view;
 };
 
+TEST_F(ConfigPanel, WhileAnotherRunShowsTheSaversPanelNoneShowsAndNothingIsWritten) {
+  const fs::path program = Build("panel.scr");
+  NewPlatform();
+  Platform->Services().ConfigPanel = &view;
+  view.OtherPanel = true;
+  TRandom random(1);
+  ::testing::internal::CaptureStderr();
+  TSSWindow window(Platform->Services(), TStartInfo{program.string(), program.string(), {"/c"}}, random);
+  window.FormCreate();
+  Platform->Loop.RunUntil(Platform->Clock.NowMs() + 500);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(view.Claimed, std::vector<std::string>{"Panel Saver"});
+  EXPECT_EQ(view.Shown, 0);
+  EXPECT_TRUE(Platform->Loop.Terminated());
+  EXPECT_EQ(window.ExitStatus(), 0);
+  EXPECT_NE(said.find("the settings of this saver are open in another window"), std::string::npos) << said;
+  window.FormClose();
+  EXPECT_EQ(Store.OpenKey(SettingsKeyPath("Panel Saver"), false), nullptr) << "the settings were written";
+}
+
 TEST_F(ConfigPanel, ShowsTranslatedCaptionsAndThePackagesLayout) {
   Manifest.Strings.Strings[kStringTranslations] = "Other\r\nClose=Nope\r\nScreen Saver\r\n&Mute sounds=&Stumm\r\nClose=Schliessen\r\n";
   Manifest.Strings.Strings[kStringWebPage] = "example.org/saver";

@@ -306,6 +306,43 @@ TEST_F(PanelOnXvfb, TheEffectListShowsOnlyTheTickedEffectsWhenAsked) {
   EXPECT_NE(Settings().find("\"Effect\"=\"\\x01\""), std::string::npos) << Settings();
 }
 
+TEST_F(PanelOnXvfb, ASecondStartBringsTheFirstPanelBackAndShowsNoneOfItsOwn) {
+  TChild first = StartPanel();
+  ASSERT_TRUE(WaitForNode("page tab", "General")) << "no panel";
+  const auto visiblePanels = [&] {
+    const std::filesystem::path out = Home() / "visible.txt";
+    TChild search({"xdotool", "search", "--onlyvisible", "--name", "^Panel Saver$"}, X.Env(), false, out);
+    search.WaitFor(10s);
+    std::ifstream in(out);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += !line.empty();
+    return count;
+  };
+  ASSERT_EQ(visiblePanels(), 1);
+  // Out of sight, as a minimised panel is (there is no window manager to minimise it).
+  FScreen.Xdotool({"search", "--onlyvisible", "--name", "^Panel Saver$", "windowunmap", "--sync", "%@"});
+  ASSERT_EQ(visiblePanels(), 0);
+
+  TChild second = StartPanel();
+  const std::optional<int> status = second.WaitFor(15s);
+  ASSERT_TRUE(status) << "the second start still runs";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PollUntil(5s, [&] { return visiblePanels() == 1; })) << "the first panel did not come back";
+  EXPECT_TRUE(first.Running());
+  // Drawn again where it stands, in the middle of the screen (the empty screen is black).
+  EXPECT_TRUE(PollUntil(5s, [&] { return (FScreen.Shot().Pixel(kScreenW / 2, kScreenH / 2) & 0xFFFFFF) != 0; }))
+      << "the panel came back without its face";
+  KeepShot("second-start");
+
+  // The first panel is the one that writes the settings, when it closes.
+  Focus();
+  Keys({"Escape"});
+  const std::optional<int> closed = first.WaitFor(5s);
+  ASSERT_TRUE(closed) << "the panel did not close";
+  EXPECT_EQ(*closed, 0);
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
 TEST_F(PanelOnXvfb, EveryRadioGroupChangesByClicksAndKeysAndClosingStoresTheChoice) {
   TChild saver = StartPanel();
   ASSERT_TRUE(WaitForNode("page tab", "General")) << "no panel";

@@ -651,6 +651,42 @@ TEST_F(WindowsSaver, ReadsItsSettingsFromTheRegistryAndAKeyEndsIt) {
   ASSERT_EQ(Session().Run({"reg", "delete", key, "/f"}), 0);
 }
 
+TEST_F(WindowsSaver, ASecondConfigurationStartBringsTheFirstPanelBackAndShowsNone) {
+  BuildWindowsSaver(Manifest(3));
+  const std::string key = std::string("HKCU\\Software\\Lumivane\\") + kSaverName;
+  Session().Run({"reg", "delete", key, "/f"});
+  TChild first = StartSaver({"/c"});
+  ASSERT_TRUE(Session().FindWindowTitled(kSaverName, 20s)) << "no configuration panel";
+  const auto state = [&](const char* action) {
+    std::string said;
+    std::vector<std::string> args{(WindowsBin() / "window_state.exe").string(), kSaverName};
+    if (action) args.emplace_back(action);
+    Session().Run(args, &said);
+    return said.substr(0, said.find_first_of("\r\n"));
+  };
+  // Minimized, as a user leaves a panel to look for it later. (Wine keeps a minimized window the
+  // foreground one, where Windows activates the next.)
+  EXPECT_EQ(state("minimize").substr(0, 10), "minimized ");
+
+  TChild second = StartSaver({"/c"});
+  const std::optional<int> status = second.WaitFor(20s);
+  ASSERT_TRUE(status) << "the second start still runs";
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(PollUntil(5s, [&] { return state(nullptr) == "normal foreground"; }))
+      << "the first panel is " << state(nullptr);
+  EXPECT_TRUE(first.Running());
+  Shot();
+
+  // The first panel, in front and with the keyboard, closes as usual and writes the settings.
+  Xdotool({"key", "Escape"});
+  const std::optional<int> closed = first.WaitFor(10s);
+  ASSERT_TRUE(closed) << "the panel did not close";
+  EXPECT_EQ(*closed, 0);
+  std::string query;
+  EXPECT_EQ(Session().Run({"reg", "query", key, "/v", "Seconds"}, &query), 0) << query;
+  Session().Run({"reg", "delete", key, "/f"});
+}
+
 TEST_F(WindowsSaver, ConfigurationShowsThePanelWhoseKeysChangeTheSettingsThatClosingWrites) {
   BuildWindowsSaver(Manifest(3));
   const std::string key = std::string("HKCU\\Software\\Lumivane\\") + kSaverName;

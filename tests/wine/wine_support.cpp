@@ -135,7 +135,13 @@ void TWineSession::GiveToUser(const fs::path& path) const {
 std::string TWineSession::PutOnDriveC(const fs::path& file, const std::string& folder, const std::string& name) const {
   const fs::path target = FPrefix / "drive_c" / folder;
   fs::create_directories(target);
-  fs::copy_file(file, target / name, fs::copy_options::overwrite_existing);
+  // A new file takes the old one's name: written over in place, the old file would be cut short
+  // first, and Linux then drops the pages a program still running from it has changed in its
+  // mapped image (its variables go back to the file's values). No Windows PC lets a running
+  // program's file be written at all; a replaced one stays the running program's own.
+  const fs::path fresh = target / ("." + name + ".new");
+  fs::copy_file(file, fresh, fs::copy_options::overwrite_existing);
+  fs::rename(fresh, target / name);
   return "C:\\" + folder + "\\" + name;
 }
 

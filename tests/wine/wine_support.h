@@ -70,7 +70,8 @@ class TWineSession {
   // made it.
   void GiveToUser(const std::filesystem::path& path) const;
   // Copies `file` into drive C as <folder>\<name> (UTF-8 names, made as the system's user
-  // would); the Windows path of the copy.
+  // would); the Windows path of the copy. A file already there is replaced, not written over: a
+  // program still running from it keeps it as it was.
   std::string PutOnDriveC(const std::filesystem::path& file, const std::string& folder, const std::string& name) const;
 
   // Starts a Windows program (or a Wine tool such as "reg") with its arguments, as the session's

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backends/linux/sdl_events.h"
+#include "backends/posix/settings_file_store.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -142,6 +143,20 @@ bool TGtkConfigView::StartGtk() {
   FStarted = true;
   FPoll = std::make_unique<TGlibPoll>();
   FSdlEvents.SetForeignPoll(FPoll.get());
+  if (FInstance.Descriptor() >= 0) FPoll->Watch(FInstance.Descriptor(), [this] { FInstance.Serve(); });
+  return true;
+}
+
+bool TGtkConfigView::ClaimPanel(const std::string& saverName) {
+  // The settings are one file per user (the settings store's own) with a section per saver
+  // name, letter case aside: that pair is what two panels would both write.
+  std::string key = TSettingsFileStore::DefaultPath().string() + "\n";
+  for (char c : saverName) key += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  if (!FInstance.Claim(key)) return false;
+  FInstance.OnRaise = [this] {
+    if (FWindow) gtk_window_present(GTK_WINDOW(FWindow));
+  };
+  if (FPoll && FInstance.Descriptor() >= 0) FPoll->Watch(FInstance.Descriptor(), [this] { FInstance.Serve(); });
   return true;
 }
 

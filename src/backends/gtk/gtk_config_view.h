@@ -17,6 +17,7 @@
 //  [x] the preview image: a 119 x 95 surface painted from its canvas when the transition draws
 //  [x] the About form, the playlist editor with the system's file chooser
 //  [x] GTK starts only when the panel is first shown (the other modes never load it)
+//  [x] one panel per saver and settings file: a second start brings this panel to the front
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "backends/gtk/gtk_api.h"
 
 #include "backends/gtk/glib_poll.h"
+#include "backends/posix/panel_instance.h"
 #include "platform/window.h"
 #include "runtime/message_loop.h"
 #include "settings/config_panel_view.h"
@@ -55,6 +57,8 @@ class TGtkConfigView : public IConfigPanelView {
   TGtkConfigView(const TGtkConfigView&) = delete;
   TGtkConfigView& operator=(const TGtkConfigView&) = delete;
 
+  // One panel per saver and settings file (posix/panel_instance.h); a second start raises this one.
+  bool ClaimPanel(const std::string& saverName) override;
   void Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) override;
   void Refresh() override;
   void Hide() override;
@@ -94,6 +98,7 @@ class TGtkConfigView : public IConfigPanelView {
 
   TMessageLoop& FLoop;
   TSdlEvents& FSdlEvents;
+  TPanelInstance FInstance;
   std::unique_ptr<TGlibPoll> FPoll;
   bool FStarted = false;
   TConfigPanelSpec FSpec;

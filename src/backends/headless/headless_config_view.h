@@ -3,6 +3,8 @@
 // to show, lets a test act as the user (through the model and the events it was given), and runs
 // a test's script when a modal form opens.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "backends/headless/headless_windows.h"
 #include "settings/config_panel_view.h"
@@ -11,6 +13,10 @@ namespace saver {
 
 class THeadlessConfigView : public IConfigPanelView {
  public:
+  bool ClaimPanel(const std::string& saverName) override {
+    Claimed.push_back(saverName);
+    return !OtherPanel;
+  }
   void Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) override {
     Spec = spec;
     Model = &model;
@@ -31,6 +37,9 @@ class THeadlessConfigView : public IConfigPanelView {
     if (OnPlaylistEditor) OnPlaylistEditor(editor);
   }
 
+  // Another run of the same saver shows its panel; the names claimed.
+  bool OtherPanel = false;
+  std::vector<std::string> Claimed;
   TConfigPanelSpec Spec;
   TSettingsPanelModel* Model = nullptr;
   TConfigPanelEvents Events;

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <optional>
 
 #include "backends/win32/gdi_dib.h"
@@ -109,7 +111,57 @@ void TWin32PreviewSurface::Paint(HDC dc, const RECT& area) const {
 TWin32ConfigView::TWin32ConfigView(TWin32WindowServices& windows, TWin32Events& events, TMessageLoop& loop)
     : FWindows(windows), FEvents(events), FLoop(loop) {}
 
-TWin32ConfigView::~TWin32ConfigView() { Destroy(); }
+TWin32ConfigView::~TWin32ConfigView() {
+  Destroy();
+  if (FClaim) CloseHandle(FClaim);
+}
+
+namespace {
+
+// The main form's property that marks it as the panel of a saver: its value is the saver's key.
+constexpr wchar_t kPanelProperty[] = L"LumivaneSaverPanel";
+
+struct TPanelSearch {
+  uintptr_t Key;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindPanel(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<TPanelSearch*>(data);
+  if (reinterpret_cast<uintptr_t>(GetPropW(hwnd, kPanelProperty)) != search->Key) return TRUE;
+  search->Found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+bool TWin32ConfigView::ClaimPanel(const std::string& saverName) {
+  if (FClaim) return true;
+  // The registry keeps a saver's settings under its name, letter case aside.
+  uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a of the name in lower case
+  for (char c : saverName) hash = (hash ^ uint8_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 0x100000001B3ull;
+  // Never 0, which is no property at all.
+  const uintptr_t key = uintptr_t(hash) | 1;
+  wchar_t name[64];
+  swprintf(name, 64, L"Local\\LumivaneSaverPanel-%016llx", static_cast<unsigned long long>(hash));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (!mutex) return true;  // no way to tell: this run shows its panel
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    // The form is marked while it shows the panel.
+    FClaim = mutex;
+    FClaimKey = key;
+    return true;
+  }
+  CloseHandle(mutex);
+  TPanelSearch search{key};
+  EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&search));
+  if (search.Found) {
+    if (IsIconic(search.Found)) ShowWindow(search.Found, SW_RESTORE);
+    SetForegroundWindow(search.Found);
+  }
+  // Without its form found yet, the other run is still starting: its panel shows all the same.
+  return false;
+}
 
 void TWin32ConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) {
   Destroy();
@@ -127,6 +179,7 @@ void TWin32ConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& m
   };
   FEvents.DialogMessage = [this](MSG& msg) { return KeyboardMessage(msg); };
   ShowWindow(FPanel, SW_SHOWNA);
+  if (FClaim) SetPropW(form.Window().Handle(), kPanelProperty, reinterpret_cast<HANDLE>(FClaimKey));
   // Where the keyboard starts: the page control, as the form's first control.
   FLastFocus = FTabs;
   if (GetActiveWindow() == form.Window().Handle()) SetFocus(FTabs);
@@ -135,6 +188,7 @@ void TWin32ConfigView::Show(const TConfigPanelSpec& spec, TSettingsPanelModel& m
 void TWin32ConfigView::Hide() { Destroy(); }
 
 void TWin32ConfigView::Destroy() {
+  if (HWND form = FWindows.Main().Window().Handle()) RemovePropW(form, kPanelProperty);
   FEvents.DialogMessage = nullptr;
   FWindows.Main().Window().OnMessage = nullptr;
   FPreview.Attach(nullptr);

@@ -20,8 +20,10 @@
 //  [x] the preview's surface, painted from its canvas
 //  [x] the About form (icon, bold title, text, link) and the playlist editor (the paths, Add...
 //      with the system's file dialog, Remove, Remove All, Up, Down, Play, Stop, Close), modal
+//  [x] one panel per saver: a second start brings the first one's form to the front
 #include "backends/win32/windows_api.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +71,10 @@ class TWin32ConfigView : public IConfigPanelView {
   TWin32ConfigView(const TWin32ConfigView&) = delete;
   TWin32ConfigView& operator=(const TWin32ConfigView&) = delete;
 
+  // One panel per saver and user session: a named mutex of the session marks it, and a property
+  // of the main form finds the form that shows it, which a second start restores and brings to
+  // the front.
+  bool ClaimPanel(const std::string& saverName) override;
   void Show(const TConfigPanelSpec& spec, TSettingsPanelModel& model, TConfigPanelEvents events) override;
   void Refresh() override;
   void Hide() override;
@@ -126,6 +132,8 @@ class TWin32ConfigView : public IConfigPanelView {
   TWin32PreviewSurface FPreview;
   // The effect of each row of the effect list: the model may show only some.
   std::vector<int32_t> FShownEffects;
+  HANDLE FClaim = nullptr;  // the mutex of the saver's panel, while this run shows it
+  uintptr_t FClaimKey = 0;  // the saver's key: the value of the form's property
 
   TConfigPanelSpec FSpec;
   TSettingsPanelModel* FModel = nullptr;
