@@ -55,15 +55,16 @@ namespace {
 // Consecutive destination pixels that take consecutive source pixels form runs, copied as
 // blocks: close to full size, where a zoom spends its largest frames, a row is a few long runs
 // rather than a gather of every pixel; where the runs are short (strong reductions) a plain
-// gather is cheaper. The areas of a step are drawn row by row together, so that the source is
-// read as one stream even when each area takes only part of every row (the door halves).
+// gather is cheaper. Areas added together are drawn row by row together, so that the source is
+// read as one stream even when each area takes only part of every row.
 class TNearestScaler {
  public:
   void Clear() { FAreas.clear(); }
 
-  void Add(const TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) {
+  // Draws srcRect into dstRect, only where it meets `clip`.
+  void Add(const TRect& clip, const TRect& dstRect, const TRect& srcRect) {
     TArea& area = FAreas.emplace_back();
-    area.Visible = IntersectRect(dstRect, dst.BoundsRect());
+    area.Visible = IntersectRect(dstRect, clip);
     if (area.Visible.IsEmpty() || srcRect.IsEmpty()) {
       FAreas.pop_back();
       return;
@@ -201,25 +202,24 @@ void PlayZoom(TTransThread& t, int32_t kind) {
     if (IntersectRect(area.FSource, bounds) != area.FSource && !area.FSource.IsEmpty())
       throw std::logic_error("zoom source outside the picture");
   TNearestScaler scaler;
-  t.MakeWorkPicture();
 
   for (;;) {
     t.BeginStep();
     bool more = false;
-    // All areas are drawn before their copies; where two meet, the later one still wins, so
-    // the frame of the step is the one that drawing and copying them in turn would give.
-    scaler.Clear();
-    for (TZoom& area : areas) {
-      more = area.Step() || more;
-      scaler.Add(t.FWorkPicture, area.FDstRect, area.FSrcRect);
-    }
-    // Nearest-neighbour sampling: the frame changes every step, and a full-screen bilinear
-    // scale would cost several frame copies per step.
-    scaler.Draw(t.FWorkPicture, t.FNewPicture);
+    for (TZoom& area : areas) more = area.Step() || more;
+    // Each area is scaled straight onto the canvas, in its own hand-off: no picture in between
+    // to copy from, so a step costs the scaling alone. The areas of an effect never overlap, so
+    // drawing them in turn gives the frame drawing them all first would.
     for (const TZoom& area : areas) {
       t.FSrcRect = area.FDstRect;
       t.FDstRect = area.FDstRect;
-      t.CopyFromWork();
+      t.ComposeOnCanvas([&scaler, &area, &t](TBitmap32& canvas, const TRect& rect) {
+        // Nearest-neighbour sampling: the frame changes every step, and a full-screen bilinear
+        // scale would cost several frame copies per step.
+        scaler.Clear();
+        scaler.Add(rect, area.FDstRect, area.FSrcRect);
+        scaler.Draw(canvas, t.FNewPicture);
+      });
     }
     if (!more || t.ShouldStop()) return;
     t.WaitNextStep();
