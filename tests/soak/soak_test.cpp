@@ -9,6 +9,7 @@
 #include "../pictures/picture_fixtures.h"
 #include "../slideshow/slideshow_fixture.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -204,6 +205,14 @@ class SoakTest : public SlideshowFixture {
 
 TEST_F(SoakTest, ManyItemsAndTransitionsLeaveMemoryAndDescriptorsAsTheyWere) {
   const uint64_t runMs = RunSeconds() * 1000;
+  // Resident memory is to show what the show holds, not what the allocator keeps: by default the
+  // C library raises its threshold for giving large blocks their own mapping each time one is
+  // freed, after which freed bitmaps stay in its heap or not depending on what lies above them,
+  // and the resident size swings by several bitmaps from sample to sample. A fixed threshold
+  // gives every bitmap its own mapping, returned when the bitmap goes.
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
   MakePackage();
   const std::map<int, std::string> descriptorsBefore = OpenDescriptors();
   const auto realStart = std::chrono::steady_clock::now();
