@@ -354,63 +354,79 @@ void WritePhoto(const fs::path& path) {
   std::fclose(file);
 }
 
-void FirstPhotoAgainstViewer(benchmark::State& state) {
-  if (!HaveDisplay(state)) return;
-  TPackages& packages = Packages();
-  if (!packages.Error.empty()) {
-    state.SkipWithError(packages.Error.c_str());
-    return;
-  }
-  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
-  if (!probe) {
-    state.SkipWithError("cannot open the display");
-    return;
-  }
-  if (probe->Width() != kFrameW || probe->Height() != kFrameH) {
-    state.SkipWithError("the screen must be 1920 x 1080");
-    return;
-  }
-  const fs::path photo = packages.Folder / "photo.jpg", saver = packages.Folder / "photo.scr";
-  try {
-    WritePhoto(photo);
-    BuildSaver(ParseManifest(Manifest(R"([[pictures]]
+// The photo saver's manifest: the photo stretched over the screen, written into the folder.
+TManifest PhotoManifest(const TPackages& packages) {
+  WritePhoto(packages.Folder / "photo.jpg");
+  return ParseManifest(Manifest(R"([[pictures]]
 file = "photo.jpg"
 SizeMode = 1
-)"), packages.Folder), packages.Player, saver);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  fs::create_directories(packages.Folder / "config");
+)"), packages.Folder);
+}
+
+// Times a reference program and a measured one, one after the other in each iteration, each from
+// its start to the photo's red square in the middle of the screen: the iteration's time is the
+// measured one's; `name`_ms is the reference's and ratio the measured over the reference.
+void TimeAgainst(benchmark::State& state, TScreenProbe& probe, const fs::path& home, const std::string& name,
+                 const std::vector<std::string>& reference, const std::vector<std::string>& measured) {
   const int32_t x = kFrameW / 2, y = kFrameH / 2;
   // Red after decoding, whatever the rounding of either program.
   const auto red = [&] {
-    const uint32_t p = probe->Pixel(x, y);
+    const uint32_t p = probe.Pixel(x, y);
     return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
   };
   const auto cleared = [&] {
     while (red()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  double player = 0, viewer = 0;
+  double referenceSeconds = 0, measuredSeconds = 0;
   for (auto _ : state) {
     cleared();
-    const double v = TimeToScreen({"feh", "--fullscreen", "--auto-zoom", "--hide-pointer", photo.string()},
-                                  packages.Folder, red);
+    const double r = TimeToScreen(reference, home, red);
     cleared();
-    const double p = TimeToScreen({saver.string(), "/s"}, packages.Folder, red);
-    if (v < 0 || p < 0) {
-      state.SkipWithError(v < 0 ? "feh did not show the photo within 30 s (is feh installed?)"
-                                : "the player did not show the photo within 30 s");
+    const double m = TimeToScreen(measured, home, red);
+    if (r < 0 || m < 0) {
+      state.SkipWithError(((r < 0 ? reference : measured).front() + " did not show the photo within 30 s").c_str());
       break;
     }
-    viewer += v;
-    player += p;
-    state.SetIterationTime(p);
+    referenceSeconds += r;
+    measuredSeconds += m;
+    state.SetIterationTime(m);
   }
-  if (viewer > 0) {
-    state.counters["viewer_ms"] = benchmark::Counter(viewer * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = player / viewer;
+  if (referenceSeconds > 0) {
+    state.counters[name + "_ms"] = benchmark::Counter(referenceSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = measuredSeconds / referenceSeconds;
   }
+}
+
+// The display at 1920 x 1080 and the photo saver's folder, or a skip with the reason.
+std::unique_ptr<TScreenProbe> PhotoScreen(benchmark::State& state, const TPackages& packages) {
+  if (!packages.Error.empty()) {
+    state.SkipWithError(packages.Error.c_str());
+    return nullptr;
+  }
+  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
+  if (!probe || probe->Width() != kFrameW || probe->Height() != kFrameH) {
+    state.SkipWithError("cannot open the display, or the screen is not 1920 x 1080");
+    return nullptr;
+  }
+  fs::create_directories(packages.Folder / "config");
+  return probe;
+}
+
+void FirstPhotoAgainstViewer(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  TPackages& packages = Packages();
+  std::unique_ptr<TScreenProbe> probe = PhotoScreen(state, packages);
+  if (!probe) return;
+  const fs::path saver = packages.Folder / "photo.scr";
+  try {
+    BuildSaver(PhotoManifest(packages), packages.Player, saver);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  TimeAgainst(state, *probe, packages.Folder, "viewer",
+              {"feh", "--fullscreen", "--auto-zoom", "--hide-pointer", (packages.Folder / "photo.jpg").string()},
+              {saver.string(), "/s"});
 }
 BENCHMARK(FirstPhotoAgainstViewer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -434,31 +450,21 @@ void FirstPhotoWindowsAgainstLinux(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   TPackages& packages = Packages();
   const fs::path windowsPlayer = WindowsPlayer();
-  if (!packages.Error.empty() || !fs::exists(windowsPlayer)) {
-    state.SkipWithError(packages.Error.empty() ? ("no Windows player at " + windowsPlayer.string()).c_str()
-                                               : packages.Error.c_str());
+  if (!fs::exists(windowsPlayer)) {
+    state.SkipWithError(("no Windows player at " + windowsPlayer.string()).c_str());
     return;
   }
-  std::unique_ptr<TScreenProbe> probe = TScreenProbe::Open();
-  if (!probe || probe->Width() != kFrameW || probe->Height() != kFrameH) {
-    state.SkipWithError("cannot open the display, or the screen is not 1920 x 1080");
-    return;
-  }
-  const fs::path photo = packages.Folder / "photo.jpg", linux = packages.Folder / "photo.scr",
-                 windows = packages.Folder / "photo-windows.scr";
+  std::unique_ptr<TScreenProbe> probe = PhotoScreen(state, packages);
+  if (!probe) return;
+  const fs::path linux = packages.Folder / "photo.scr", windows = packages.Folder / "photo-windows.scr";
   try {
-    WritePhoto(photo);
-    const TManifest manifest = ParseManifest(Manifest(R"([[pictures]]
-file = "photo.jpg"
-SizeMode = 1
-)"), packages.Folder);
+    const TManifest manifest = PhotoManifest(packages);
     BuildSaver(manifest, packages.Player, linux);
     BuildSaver(manifest, windowsPlayer, windows);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
-  fs::create_directories(packages.Folder / "config");
   // A prefix of the run's own, made before anything is timed, and its server kept up.
   const fs::path prefix = packages.Folder / "wine";
   setenv("WINEPREFIX", prefix.c_str(), 1);
@@ -469,35 +475,9 @@ SizeMode = 1
     return;
   }
   const pid_t server = StartProgram({"wineserver", "-p", "-f"}, packages.Folder);
-  const int32_t x = kFrameW / 2, y = kFrameH / 2;
-  const auto red = [&] {
-    const uint32_t p = probe->Pixel(x, y);
-    return (p >> 16) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
-  };
-  const auto cleared = [&] {
-    while (red()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  double linuxSeconds = 0, windowsSeconds = 0;
-  for (auto _ : state) {
-    cleared();
-    const double l = TimeToScreen({linux.string(), "/s"}, packages.Folder, red);
-    cleared();
-    const double w = TimeToScreen({"wine", windows.string(), "/s"}, packages.Folder, red);
-    if (l < 0 || w < 0) {
-      state.SkipWithError(l < 0 ? "the Linux player did not show the photo within 30 s"
-                                : "the Windows player did not show the photo within 30 s");
-      break;
-    }
-    linuxSeconds += l;
-    windowsSeconds += w;
-    state.SetIterationTime(w);
-  }
+  TimeAgainst(state, *probe, packages.Folder, "linux", {linux.string(), "/s"}, {"wine", windows.string(), "/s"});
   RunToEnd({"wineserver", "-k"}, packages.Folder);
   if (server > 0) waitpid(server, nullptr, 0);
-  if (linuxSeconds > 0) {
-    state.counters["linux_ms"] = benchmark::Counter(linuxSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = windowsSeconds / linuxSeconds;
-  }
 }
 BENCHMARK(FirstPhotoWindowsAgainstLinux)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
