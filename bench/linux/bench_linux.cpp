@@ -235,6 +235,22 @@ pid_t StartProgram(std::vector<std::string> args, const fs::path& home) {
 
 pid_t StartPlayer(const fs::path& saver, const fs::path& home) { return StartProgram({saver.string(), "/s"}, home); }
 
+// Ends a program started for a measurement: asked first, then forced when it has not ended within
+// two seconds (a picture viewer was seen to ignore the request now and then).
+void EndProgram(pid_t pid) {
+  kill(pid, SIGTERM);
+  const Clock::time_point asked = Clock::now();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() - asked > std::chrono::seconds(2)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Starts a program, waits until `shown` holds for the screen and ends the program: the seconds
 // from the start to that moment, or a negative number when it did not come within 30 s.
 template <class TShown>
@@ -251,9 +267,7 @@ double TimeToScreen(std::vector<std::string> args, const fs::path& home, TShown 
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (bytesRead) *bytesRead = std::max(*bytesRead, BytesRead(pid));
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  EndProgram(pid);
   return seen ? seconds : -1;
 }
 
@@ -299,9 +313,7 @@ void FirstPicture(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     bytesRead = std::max(bytesRead, BytesRead(pid));
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EndProgram(pid);
     if (!seen) {
       state.SkipWithError("the first picture did not appear within 30 s");
       break;
@@ -574,9 +586,7 @@ EffectSelection = [)" + std::to_string(effect) + "]\n");
         lastChange = Clock::now();
       }
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EndProgram(pid);
     if (!ok) {
       state.SkipWithError("the player did not show its pictures in time");
       break;
