@@ -117,13 +117,11 @@ void TSdlWindow::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, 
 
 void TSdlWindow::Repaint() {
   FinishClearing();
-  if (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height()) {
-    // Memory of its own at the new size; a present lends it the window's image again if it fits.
-    if (CanvasInWindowImage()) FCanvas = TBitmap32();
-    FCanvas.SetSize(FBitmap.Width(), FBitmap.Height());
-  }
-  FCanvas.CopyRect(FCanvas.BoundsRect(), FBitmap, FBitmap.BoundsRect());
-  PresentAll();
+  // At another size the canvas needs memory of its own; a present lends it the window's image
+  // again if it fits.
+  if (CanvasInWindowImage() && (FCanvas.Width() != FBitmap.Width() || FCanvas.Height() != FBitmap.Height()))
+    FCanvas = TBitmap32();
+  TMemorySurface::Repaint();
 }
 
 bool TSdlWindow::CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags) {
