@@ -123,6 +123,13 @@ class ConfigView : public ::testing::Test {
     item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
     SendMessageW(Control("lbEffects"), LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
   }
+  // Selects a row of the effect list as a click on it does.
+  void SelectListRow(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(Control("lbEffects"), LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  }
 
   TSteadyClock FClock;
   TWin32Events FEvents{FClock};
@@ -398,10 +405,7 @@ TEST_F(ConfigView, TheEffectListTicksIntoTheModelAndItsSelectionIsTheEffectsClic
   EXPECT_EQ(FEffectsClicks, 0) << "ticks are not clicks in the list";
 
   // A row chosen: the selected effect, and the list's click once the loop runs.
-  LVITEMW selected{};
-  selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  selected.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list, LVM_SETITEMSTATE, 5, reinterpret_cast<LPARAM>(&selected));
+  SelectListRow(5);
   EXPECT_EQ(FView.SelectedEffectRow(), 5);
   EXPECT_EQ(FModel.Effects().ItemIndex(), 5);
   EXPECT_EQ(FEffectsClicks, 0) << "the event ran inside the window procedure";
@@ -438,10 +442,7 @@ TEST_F(ConfigView, TheEffectListCanShowOnlyTheTickedEffectsWhoseRowsStandForThem
   SetListChecked(1, false);
   EXPECT_FALSE(FModel.Effects().Checked(29));
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "an effect unticked there left the list";
-  LVITEMW selected{};
-  selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  selected.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&selected));
+  SelectListRow(2);
   EXPECT_EQ(FView.SelectedEffectRow(), 114);
   EXPECT_EQ(FModel.Effects().ItemIndex(), 114);
   // All of them again, the selection where it was.
