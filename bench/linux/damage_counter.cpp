@@ -1,20 +1,14 @@
 #include "damage_counter.h"
+#include "screen_probe.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
-#include <chrono>
-
 namespace saver::bench {
 
 std::unique_ptr<TDamageCounter> TDamageCounter::Open() {
-  Display* display = nullptr;
-  // A server that resets when its last client leaves refuses connections for that moment.
-  for (int attempt = 0; attempt < 40 && !display; ++attempt) {
-    display = XOpenDisplay(nullptr);
-    if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  auto* display = static_cast<Display*>(OpenBenchDisplay());
   if (!display) return nullptr;
   int eventBase = 0, errorBase = 0;
   if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {

@@ -9,14 +9,17 @@
 
 namespace saver::bench {
 
-std::unique_ptr<TScreenProbe> TScreenProbe::Open() {
-  // A server started without -noreset (xvfb-run's default) resets when its last client leaves,
-  // and refuses connections for that moment.
+void* OpenBenchDisplay() {
   Display* display = nullptr;
   for (int attempt = 0; attempt < 40 && !display; ++attempt) {
     display = XOpenDisplay(nullptr);
     if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  return display;
+}
+
+std::unique_ptr<TScreenProbe> TScreenProbe::Open() {
+  auto* display = static_cast<Display*>(OpenBenchDisplay());
   if (!display) return nullptr;
   std::unique_ptr<TScreenProbe> probe(new TScreenProbe());
   probe->FDisplay = display;

@@ -7,6 +7,11 @@
 
 namespace saver::bench {
 
+// A connection to the display the benchmarks measure (an Xlib Display*), retried for a moment:
+// a server started without -noreset (xvfb-run's default) resets when its last client leaves, and
+// refuses connections while it does. Null when there is none.
+void* OpenBenchDisplay();
+
 class TScreenProbe {
  public:
   // Null when no display can be opened.
