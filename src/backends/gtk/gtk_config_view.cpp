@@ -5,6 +5,7 @@
 
 #include "backends/linux/sdl_events.h"
 #include "backends/posix/settings_file_store.h"
+#include "platform/settings_store.h"
 #include "text/windows1252.h"
 
 namespace saver {
@@ -150,8 +151,7 @@ bool TGtkConfigView::StartGtk() {
 bool TGtkConfigView::ClaimPanel(const std::string& saverName) {
   // The settings are one file per user (the settings store's own) with a section per saver
   // name, letter case aside: that pair is what two panels would both write.
-  std::string key = TSettingsFileStore::DefaultPath().string() + "\n";
-  for (char c : saverName) key += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  const std::string key = TSettingsFileStore::DefaultPath().string() + "\n" + SettingsFoldName(saverName);
   if (!FInstance.Claim(key)) return false;
   FInstance.OnRaise = [this] {
     if (FWindow) gtk_window_present(GTK_WINDOW(FWindow));

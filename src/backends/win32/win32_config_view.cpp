@@ -12,6 +12,7 @@
 #include "backends/win32/win32_events.h"
 #include "backends/win32/win32_windows.h"
 #include "backends/win32/windows_text.h"
+#include "platform/settings_store.h"
 #include "runtime/message_loop.h"
 
 namespace saver {
@@ -139,7 +140,7 @@ bool TWin32ConfigView::ClaimPanel(const std::string& saverName) {
   if (FClaim) return true;
   // The registry keeps a saver's settings under its name, letter case aside.
   uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a of the name in lower case
-  for (char c : saverName) hash = (hash ^ uint8_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 0x100000001B3ull;
+  for (char c : SettingsFoldName(saverName)) hash = (hash ^ uint8_t(c)) * 0x100000001B3ull;
   // Never 0, which is no property at all.
   const uintptr_t key = uintptr_t(hash) | 1;
   wchar_t name[64];
