@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ class ISurface {
   virtual void SetSize(int32_t width, int32_t height) = 0;
   // The canvas changed inside `rect`: show it.
   virtual void CanvasChanged(const TRect& rect) = 0;
+  // The canvas changed inside each of `rects`: show them all. A back end that can put several
+  // rectangles on the screen in one exchange with its display does so here.
+  virtual void CanvasRectsChanged(std::span<const TRect> rects) {
+    for (const TRect& rect : rects) CanvasChanged(rect);
+  }
   // Draws the retained bitmap onto the canvas and shows it.
   virtual void Repaint() = 0;
 };

@@ -46,6 +46,7 @@ void TTransThread::Execute() {
       if (!info.Routine) throw std::out_of_range("no such effect");
       info.Routine(*this, info.Kind);
     }
+    FlushCopies();
     ReportStepDone();
     if (!FEngine.TransNoFinalCopy) {
       FSrcRect = FDstRect = TRect{0, 0, FWidth, FHeight};
@@ -55,6 +56,7 @@ void TTransThread::Execute() {
   } catch (...) {
     // Whatever went wrong ends the drawing, final copy included; cleanup still runs.
     FFailed = true;
+    FPending.clear();
     try {
       ReportStepDone();
     } catch (...) {
@@ -84,6 +86,7 @@ void TTransThread::RequestStop() {
 }
 
 void TTransThread::HandOver(TTransCopyOp op, bool final, const TDrawFn& draw) {
+  FlushCopies();
   const TTransCopy copy{FStep, final, op, FSrcRect, FDstRect};
   if (!final) ++FCopies;
   // An empty rectangle draws nothing, so the main thread need not be woken for it.
@@ -95,7 +98,29 @@ void TTransThread::HandOver(TTransCopyOp op, bool final, const TDrawFn& draw) {
   });
 }
 
+void TTransThread::FlushCopies() {
+  if (FPending.empty()) return;
+  Synchronize([this] {
+    TBitmap32& canvas = FCanvas.Canvas();
+    FShown.clear();
+    for (const TTransCopy& copy : FPending) {
+      if (FObservers.OnCopy) FObservers.OnCopy(copy);
+      if (copy.Src.IsEmpty() || copy.Dst.IsEmpty()) continue;
+      canvas.CopyRect(copy.Dst, copy.Op == TTransCopyOp::Old ? FOldPicture : FNewPicture, copy.Src);
+      FShown.push_back(copy.Dst);
+    }
+    if (!FShown.empty()) FCanvas.CanvasRectsChanged(FShown);
+  });
+  FPending.clear();
+}
+
 void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {
+  if (!final && (op == TTransCopyOp::New || op == TTransCopyOp::Old)) {
+    const TTransCopy copy{FStep, false, op, FSrcRect, FDstRect};
+    ++FCopies;
+    if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty())) FPending.push_back(copy);
+    return;
+  }
   HandOver(op, final, [&source](TBitmap32& canvas, const TTransCopy& copy) {
     canvas.CopyRect(copy.Dst, source, copy.Src);
   });
@@ -114,6 +139,7 @@ void TTransThread::ComposeOnCanvas(const TComposeFn& compose) {
 void TTransThread::MakeWorkPicture() { FWorkPicture = TBitmap32(FWidth, FHeight); }
 
 void TTransThread::TakeOldAsWorkPicture() {
+  FlushCopies();  // they may read the old picture
   FWorkPicture = std::move(FOldPicture);
   FOldPicture = TBitmap32();  // a moved-from bitmap keeps its size
 }
@@ -123,6 +149,7 @@ void TTransThread::CopyFromOld() { CopyFrom(FOldPicture, TTransCopyOp::Old, fals
 void TTransThread::CopyFromWork() { CopyFrom(FWorkPicture, TTransCopyOp::Work, false); }
 
 void TTransThread::ReportStepDone() {
+  FlushCopies();
   if (!FObservers.OnStepDone || FStep == 0 || FStepReported == FStep) return;
   FStepReported = FStep;
   const int32_t step = FStep;
@@ -136,17 +163,23 @@ void TTransThread::BeginStep() {
 }
 
 void TTransThread::WaitNextStep() {
+  FlushCopies();  // the step is drawn before its wait
   if (FFrameDelay > 0) {
     // The distance between two readings of the 32-bit counter, so that its wrap does no harm.
     auto elapsed = [this] { return std::abs(int64_t(int32_t(FClock.TickCount() - FStepClock))); };
     do {
       FClock.Sleep(1);
-    } while (elapsed() < FFrameDelay && !ShouldStop());
+    } while (elapsed() < FFrameDelay && !StopRequested());
   }
   FStepClock = FClock.TickCount();
 }
 
-bool TTransThread::ShouldStop() const {
+bool TTransThread::ShouldStop() {
+  FlushCopies();
+  return StopRequested();
+}
+
+bool TTransThread::StopRequested() const {
   return FEngine.TransAbort.load() || FEngine.TransSkip.load();
 }
 

@@ -3,6 +3,7 @@
 // work bitmap, plays the effect's family routine and hands every canvas copy to the main thread.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "draw/bitmap32.h"
 #include "runtime/random.h"
@@ -35,8 +36,13 @@ class TTransThread : public TThread {
   TRect FDstRect;
   TRandom FRandom;  // the worker's own generator
 
-  // Synchronous copies onto the canvas, each run on the main thread:
+  // Copies onto the canvas, run on the main thread:
   // canvas.CopyRect(FDstRect, <picture>, FSrcRect), stretched when the sizes differ.
+  // The copies of one step from the new and the old picture, which stay as they are while the
+  // transition plays, are handed over together: they are drawn and shown, in their order, when
+  // the step ends or before any other hand-off (a copy from the work picture, a composed frame),
+  // so that a step of many strips costs the main thread one wake-up and the display one
+  // exchange. A copy from the work picture is drawn before the call returns.
   void CopyFromNew();
   void CopyFromOld();
   void CopyFromWork();
@@ -60,10 +66,12 @@ class TTransThread : public TThread {
   // BeginStep (it counts the step for tracers and, on the first pass, starts the step clock).
   // WaitNextStep is the wait between steps: until FFrameDelay ms have passed since the step clock,
   // or the transition is cut short; then it restarts the step clock. A delay of 0 or less never
-  // sleeps. ShouldStop: the engine's TransAbort or TransSkip is set.
+  // sleeps. ShouldStop: the engine's TransAbort or TransSkip is set; the families ask it when a
+  // step is drawn, so it first hands the step's pending copies over (a key pressed while they are
+  // shown then ends the transition after this step, not the next).
   void BeginStep();
   void WaitNextStep();
-  bool ShouldStop() const;
+  bool ShouldStop();
 
   // The engine this transition belongs to (its flags are shared with the main thread).
   TTransEngine& Engine() { return FEngine; }
@@ -87,6 +95,9 @@ class TTransThread : public TThread {
   // the copy's destination.
   using TDrawFn = std::function<void(TBitmap32& canvas, const TTransCopy& copy)>;
   void HandOver(TTransCopyOp op, bool final, const TDrawFn& draw);
+  // Hands the step's pending copies from the new and the old picture to the main thread.
+  void FlushCopies();
+  bool StopRequested() const;  // TransAbort or TransSkip
   void ReportStepDone();
   void Completed();  // main thread
   TTransEngine& FEngine;
@@ -100,6 +111,8 @@ class TTransThread : public TThread {
   bool FFailed = false;
   bool FFinalCopy = false;
   bool FTraced = false;
+  std::vector<TTransCopy> FPending;  // copies from the new or old picture not yet drawn
+  std::vector<TRect> FShown;         // the main thread's list of their rectangles
 };
 
 }  // namespace saver

@@ -113,7 +113,8 @@ void TSdlWindow::ReclaimCanvas() {
   FCanvas = std::move(own);
 }
 
-void TSdlWindow::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
+void TSdlWindow::CanvasChanged(const TRect& rect) { Present(rect); }
+void TSdlWindow::CanvasRectsChanged(std::span<const TRect> rects) { Present(rects); }
 
 void TSdlWindow::Repaint() {
   FinishClearing();
@@ -232,29 +233,36 @@ void TSdlWindow::Minimize() {
 
 void TSdlWindow::PresentAll() { Present(FCanvas.BoundsRect()); }
 
-void TSdlWindow::Present(const TRect& rect) {
-  if (!FWindow || !FShown || FHostGone || rect.IsEmpty() || FCanvas.Empty()) return;
+void TSdlWindow::Present(std::span<const TRect> rects) {
+  if (!FWindow || !FShown || FHostGone || FCanvas.Empty()) return;
+  std::vector<SDL_Rect>& updates = FUpdates;
+  updates.clear();
+  const TRect bounds = FCanvas.BoundsRect();
+  for (const TRect& r : rects) {
+    const TRect rect = IntersectRect(r, bounds);
+    if (!rect.IsEmpty()) updates.push_back(SDL_Rect{rect.Left, rect.Top, rect.Width(), rect.Height()});
+  }
+  if (updates.empty()) return;
   SDL_Surface* surface = WindowImage();
   if (!surface) return;
-  SDL_Rect update;
   if (surface->w == FCanvas.Width() && surface->h == FCanvas.Height()) {
     if (FCanvas.Bits() != surface->pixels) {
       // A window made or an image remade after the canvas was sized: the canvas moves into it
       // when it can, or is copied there.
       if (ImageFor(FCanvas.Width(), FCanvas.Height()) == surface) LendCanvas(surface);
-      else CopyToSurface(surface, FCanvas, rect);
+      else
+        for (const SDL_Rect& u : updates) CopyToSurface(surface, FCanvas, TRect{u.x, u.y, u.x + u.w, u.y + u.h});
     }
-    update = SDL_Rect{rect.Left, rect.Top, rect.Width(), rect.Height()};
   } else {
     // The host changed its window's size after the frames were laid out: show them scaled.
     FScaled.SetSize(surface->w, surface->h);
     FScaled.DrawScaled(FScaled.BoundsRect(), FCanvas.BoundsRect(), FCanvas);
     CopyToSurface(surface, FScaled, FScaled.BoundsRect());
-    update = SDL_Rect{0, 0, surface->w, surface->h};
+    updates.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   }
-  // SDL puts the rectangle with XShmPutImage and waits for the server to take it before it
-  // returns, so the next copy into the shared buffer never races the server's read.
-  SDL_UpdateWindowSurfaceRects(FWindow, &update, 1);
+  // SDL puts each rectangle with XShmPutImage and waits once for the server to take them before
+  // it returns, so the next copy into the shared buffer never races the server's read.
+  SDL_UpdateWindowSurfaceRects(FWindow, updates.data(), int(updates.size()));
   ++FPresents;
   if (FForeign && XLastBadWindow() == FHost) FServices.ReportHostGone(*this);
 }

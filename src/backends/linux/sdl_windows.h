@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,7 @@ class TSdlWindow : public TMemorySurface {
   void SetSize(int32_t width, int32_t height) override;
   void Repaint() override;
   void CanvasChanged(const TRect& rect) override;
+  void CanvasRectsChanged(std::span<const TRect> rects) override;
 
   // A window of our own (created hidden). False when SDL refuses.
   bool CreateOwn(const std::string& title, const TRect& bounds, uint32_t flags);
@@ -94,7 +96,9 @@ class TSdlWindow : public TMemorySurface {
   bool CanvasInWindowImage() const { return FCanvas.HasExternalPixels(); }
 
  private:
-  void Present(const TRect& rect);
+  void Present(const TRect& rect) { Present(std::span<const TRect>(&rect, 1)); }
+  // Puts the rectangles on the screen in one exchange with the server.
+  void Present(std::span<const TRect> rects);
   // SDL's image of the window, made anew by SDL after a size change; a canvas drawing into the
   // image it replaces takes its pixels back first.
   SDL_Surface* WindowImage();
@@ -118,6 +122,7 @@ class TSdlWindow : public TMemorySurface {
   bool FHostGone = false;
   uint64_t FPresents = 0;
   TBitmap32 FScaled;  // the canvas at the window's size when a host resized its window
+  std::vector<SDL_Rect> FUpdates;  // the rectangles of a present, kept for the next one
   // Clears the window's image just lent to the canvas (which faults its pages in) while the main
   // thread goes on, say decoding the first picture; joined before the canvas is used or the
   // image can go.

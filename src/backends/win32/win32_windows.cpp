@@ -67,7 +67,8 @@ TWin32Window::~TWin32Window() {
   FServices.Unregister(this);
 }
 
-void TWin32Window::CanvasChanged(const TRect& rect) { Present(IntersectRect(rect, FCanvas.BoundsRect())); }
+void TWin32Window::CanvasChanged(const TRect& rect) { Present(rect); }
+void TWin32Window::CanvasRectsChanged(std::span<const TRect> rects) { Present(rects); }
 
 bool TWin32Window::Create(const std::wstring& title, const TRect& bounds, DWORD style, DWORD exStyle,
                           HWND parent) {
@@ -117,11 +118,17 @@ void TWin32Window::Move(const TRect& bounds) {
 
 void TWin32Window::PresentAll() { Present(FCanvas.BoundsRect()); }
 
-void TWin32Window::Present(const TRect& rect) {
-  if (!FHwnd || !FShown || rect.IsEmpty()) return;
-  HDC dc = GetDC(FHwnd);
+void TWin32Window::Present(std::span<const TRect> rects) {
+  if (!FHwnd || !FShown) return;
+  const TRect bounds = FCanvas.BoundsRect();
+  HDC dc = nullptr;
+  for (const TRect& r : rects) {
+    const TRect rect = IntersectRect(r, bounds);
+    if (rect.IsEmpty()) continue;
+    if (!dc && !(dc = GetDC(FHwnd))) return;
+    Paint(dc, RECT{rect.Left, rect.Top, rect.Right, rect.Bottom});
+  }
   if (!dc) return;
-  Paint(dc, RECT{rect.Left, rect.Top, rect.Right, rect.Bottom});
   ReleaseDC(FHwnd, dc);
   ++FPresents;
 }

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class TWin32Window : public TMemorySurface {
   TWin32Window& operator=(const TWin32Window&) = delete;
 
   void CanvasChanged(const TRect& rect) override;
+  void CanvasRectsChanged(std::span<const TRect> rects) override;
 
   // Creates the window (hidden). `parent` is the owner of a popup or the parent of a child.
   bool Create(const std::wstring& title, const TRect& bounds, DWORD style, DWORD exStyle, HWND parent);
@@ -75,7 +77,9 @@ class TWin32Window : public TMemorySurface {
   std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)> OnMessage;
 
  private:
-  void Present(const TRect& rect);
+  void Present(const TRect& rect) { Present(std::span<const TRect>(&rect, 1)); }
+  // Draws the rectangles through one device context.
+  void Present(std::span<const TRect> rects);
   void Paint(HDC dc, const RECT& area);
   void FollowHost();
 
