@@ -13,9 +13,18 @@ TRegionReveal::TRegionReveal(TTransThread& thread, TRevealShapes shapes)
   FThread.TakeOldAsWorkPicture();
 }
 
+void TRegionReveal::Changed(const TRect& box) {
+  const TRect part = IntersectRect(box, FBounds);
+  if (part.IsEmpty()) return;
+  FChanged = FChanged.IsEmpty() ? part
+                                : TRect{std::min(FChanged.Left, part.Left), std::min(FChanged.Top, part.Top),
+                                        std::max(FChanged.Right, part.Right), std::max(FChanged.Bottom, part.Bottom)};
+}
+
 void TRegionReveal::Reveal(const TRegion& region) {
   if (FShapes == TRevealShapes::Scattered) {
     CopyThroughRegion(FThread.FWorkPicture, FThread.FNewPicture, region);
+    Changed(region.BoundingBox());
     return;
   }
   const TRect box = region.BoundingBox();
@@ -25,13 +34,16 @@ void TRegionReveal::Reveal(const TRegion& region) {
       FRevealed, TCombineMode::Diff);
   if (fresh.IsEmpty()) return;
   CopyThroughRegion(FThread.FWorkPicture, FThread.FNewPicture, fresh);
+  Changed(fresh.BoundingBox());
   FRevealed = TRegion::Combine(FRevealed, fresh, TCombineMode::Or);
 }
 
 void TRegionReveal::Show() {
-  FThread.FSrcRect = FBounds;
-  FThread.FDstRect = FBounds;
+  // The canvas already holds the work picture outside what changed since the last Show.
+  FThread.FSrcRect = FChanged;
+  FThread.FDstRect = FChanged;
   FThread.CopyFromWork();
+  FChanged = TRect{};
 }
 
 void TSpanUnion::Reset(const TRect& bounds) {

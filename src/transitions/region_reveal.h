@@ -1,7 +1,8 @@
 #pragma once
 // What the clip-region families (ellipse, polygon, random shapes) share: the work picture starts
 // as the old picture and takes the new picture's pixels through every step's region, the
-// regions accumulating; after every step the whole work picture goes to the canvas.
+// regions accumulating; after every step the part of the work picture that changed goes to the
+// canvas.
 #include <cstdint>
 #include <vector>
 
@@ -29,14 +30,17 @@ class TRegionReveal {
   // whichever way the shapes are declared).
   void Reveal(const TRegion& region);
 
-  // The whole work picture to the canvas (synchronous hand-off).
+  // The work picture to the canvas, within the box around what was revealed since the last Show
+  // (synchronous hand-off; a step that revealed nothing hands over an empty copy).
   void Show();
 
  private:
+  void Changed(const TRect& box);
   TTransThread& FThread;
   TRect FBounds;
   TRevealShapes FShapes;
   TRegion FRevealed;
+  TRect FChanged;  // the box around what Reveal drew since the last Show
 };
 
 // The union of many shapes given as row spans, clipped to a rectangle, built row by row from all

@@ -14,6 +14,7 @@
 namespace saver {
 namespace {
 
+using testing::ChangesWithin;
 using testing::RunTrace;
 using testing::TTraceRun;
 
@@ -38,8 +39,8 @@ TTransStats PlayInspecting(int32_t effect, int32_t w, int32_t h, int32_t n, TBit
   return testing::PlayObserved(request, observer).Stats;
 }
 
-// Every effect of the family: the step count of its rule, one whole-frame copy of the work
-// picture per step, the old picture on the first step where the table draws nothing, and the
+// Every effect of the family: the step count of its rule, one copy of the work picture per step
+// (of the part that changed), the old picture on the first step where the table draws nothing, and the
 // whole new picture at the end.
 TEST(Ellipse, StepCountsCopiesAndEndForEveryKind) {
   constexpr int32_t kW = 40, kH = 30;
@@ -60,11 +61,16 @@ TEST(Ellipse, StepCountsCopiesAndEndForEveryKind) {
     const TTraceRun run = RunTrace(c.Effect, kW, kH, c.N);
     EXPECT_FALSE(run.Stats.Failed);
     ASSERT_EQ(run.Steps(), c.Steps);
-    for (const auto& copies : run.StepCopies) {
+    ASSERT_EQ(run.Frames.size(), run.StepCopies.size());
+    for (size_t k = 0; k < run.StepCopies.size(); ++k) {
+      const auto& copies = run.StepCopies[k];
       ASSERT_EQ(copies.size(), 1u);
       EXPECT_EQ(copies[0].Op, TTransCopyOp::Work);
-      EXPECT_EQ(copies[0].Src, all);
-      EXPECT_EQ(copies[0].Dst, all);
+      // The part of the work picture the step changed: within the screen, and holding every
+      // pixel that differs from the frame before.
+      EXPECT_EQ(copies[0].Src, copies[0].Dst);
+      EXPECT_EQ(IntersectRect(copies[0].Dst, all), copies[0].Dst);
+      EXPECT_TRUE(ChangesWithin(k == 0 ? run.From : run.Frames[k - 1], run.Frames[k], copies[0].Dst)) << "step " << k + 1;
     }
     if (c.FirstStepEmpty) {
       EXPECT_EQ(run.Frames.front(), run.From);

@@ -15,6 +15,7 @@
 namespace saver {
 namespace {
 
+using testing::ChangesWithin;
 using testing::RunTrace;
 using testing::TTraceRun;
 
@@ -68,11 +69,16 @@ TEST(Polygon, StepCountsCopiesAndEndForEveryKind) {
     const TTraceRun run = RunTrace(effect, kW, kH, kN);
     EXPECT_FALSE(run.Stats.Failed);
     ASSERT_EQ(run.Steps(), effect == 87 ? 5 + 2 : kN + 1);
-    for (const auto& copies : run.StepCopies) {
+    ASSERT_EQ(run.Frames.size(), run.StepCopies.size());
+    for (size_t k = 0; k < run.StepCopies.size(); ++k) {
+      const auto& copies = run.StepCopies[k];
       ASSERT_EQ(copies.size(), 1u);
       EXPECT_EQ(copies[0].Op, TTransCopyOp::Work);
-      EXPECT_EQ(copies[0].Src, all);
-      EXPECT_EQ(copies[0].Dst, all);
+      // The part of the work picture the step changed: within the screen, and holding every
+      // pixel that differs from the frame before.
+      EXPECT_EQ(copies[0].Src, copies[0].Dst);
+      EXPECT_EQ(IntersectRect(copies[0].Dst, all), copies[0].Dst);
+      EXPECT_TRUE(ChangesWithin(k == 0 ? run.From : run.Frames[k - 1], run.Frames[k], copies[0].Dst)) << "step " << k + 1;
     }
     EXPECT_EQ(run.Frames.front(), run.From);
     EXPECT_TRUE(run.Stats.FinalCopy);

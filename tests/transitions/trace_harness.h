@@ -123,6 +123,16 @@ inline TTraceRun RunTrace(int32_t effect, int32_t width, int32_t height, int32_t
 }
 
 // The same run without the frames, for large pictures whose copies alone are checked.
+// Whether every pixel in which `after` differs from `before` lies inside `rect`.
+inline bool ChangesWithin(const TBitmap32& before, const TBitmap32& after, const TRect& rect) {
+  for (int32_t y = 0; y < after.Height(); ++y)
+    for (int32_t x = 0; x < after.Width(); ++x)
+      if (after.Pixel(x, y) != before.Pixel(x, y) &&
+          !(x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom))
+        return false;
+  return true;
+}
+
 inline TTraceRun RunWithoutFrames(int32_t effect, int32_t width, int32_t height, int32_t steps) {
   return RunTrace(effect, width, height, steps, false);
 }
