@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "draw/column_gather.h"
 #include "transitions/region_reveal.h"
 #include "transitions/trans_math.h"
 #include "transitions/trans_thread.h"
@@ -54,8 +55,8 @@ namespace {
 //
 // Consecutive destination pixels that take consecutive source pixels form runs, copied as
 // blocks: close to full size, where a zoom spends its largest frames, a row is a few long runs
-// rather than a gather of every pixel; where the runs are short (strong reductions) a plain
-// gather is cheaper. Areas added together are drawn row by row together, so that the source is
+// rather than a gather of every pixel; where the runs are short (strong reductions) every row is
+// gathered through the area's column map. Areas added together are drawn row by row together, so that the source is
 // read as one stream even when each area takes only part of every row.
 class TNearestScaler {
  public:
@@ -85,6 +86,13 @@ class TNearestScaler {
     }
     // A block copy costs about as much as gathering half a dozen pixels one by one.
     area.Gather = area.Runs.size() * 6 > size_t(count);
+    if (area.Gather) {
+      // The map reads each row from the area's first source column on.
+      const int32_t first = area.Columns.front();
+      for (int32_t& u : area.Columns) u -= first;
+      area.Map.Plan(area.Columns.data(), count, srcRect.Right - first);
+      area.FirstColumn = first;
+    }
   }
 
   void Draw(TBitmap32& dst, const TBitmap32& src) const {
@@ -101,10 +109,7 @@ class TNearestScaler {
         const int64_t row = (2 * (int64_t(y) - area.Dst.Top) + 1) * area.Src.Height();
         const TColor32* from = src.ScanLine(area.Src.Top + int32_t(row / (2 * int64_t(area.Dst.Height()))));
         if (area.Gather) {
-          TColor32* out = to + area.Visible.Left;
-          const int32_t* columns = area.Columns.data();
-          const int32_t count = area.Visible.Width();
-          for (int32_t i = 0; i < count; ++i) out[i] = from[columns[i]];
+          area.Map.Row(to + area.Visible.Left, from + area.FirstColumn);
         } else {
           for (const TRun& run : area.Runs)
             std::memcpy(to + run.Dst, from + run.Src, size_t(run.Count) * sizeof(TColor32));
@@ -126,6 +131,8 @@ class TNearestScaler {
     std::vector<int32_t> Columns;
     std::vector<TRun> Runs;
     bool Gather = false;
+    TColumnGather Map;
+    int32_t FirstColumn = 0;
   };
   std::vector<TArea> FAreas;
 };
