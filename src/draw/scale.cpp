@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "draw/column_gather.h"
 
 namespace saver {
 
@@ -340,10 +341,18 @@ void ScaleDraw(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, const
   if (resampler == TResampler::Nearest) {
     std::vector<int32_t> xs(n);
     for (int32_t i = 0; i < count; ++i) xs[size_t(i)] = plan.Clip.Left + plan.X.Nearest(plan.Left + i);
+    TColumnGather gather;
+    gather.Plan(xs.data(), count, src.Width());
+    // Rows that take the same source row as the one above (an enlargement) repeat its pixels.
+    int32_t lastRow = -1;
+    const TColor32* last = nullptr;
     for (int32_t y = plan.Top; y < plan.Bottom; ++y) {
-      const TColor32* s = src.ScanLine(plan.Clip.Top + plan.Y.Nearest(y));
+      const int32_t sy = plan.Clip.Top + plan.Y.Nearest(y);
       TColor32* out = emit(y);
-      for (int32_t i = 0; i < count; ++i) out[i] = s[xs[size_t(i)]];
+      if (sy != lastRow) gather.Row(out, src.ScanLine(sy));
+      else if (out != last) std::copy(last, last + count, out);
+      lastRow = sy;
+      last = out;
       finish(y);
     }
     return;
