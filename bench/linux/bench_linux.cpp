@@ -10,12 +10,15 @@
 //                     cent of each other (on a busy machine compare the medians of
 //                     --benchmark_repetitions=5); read_MiB, what the player had read by then, shows
 //                     it directly. The player must be built (target `saver`).
-// FirstPhotoAgainstViewer
+// FirstPhotoAgainstViewer/player:P
 //                     time from start to the first picture on the screen for a 1920 x 1080 JPEG
 //                     photo, the player (`saver /s`, the photo its first item) against a picture
 //                     viewer from the distribution (feh, full screen) on the same file, one after
 //                     the other in each iteration: the time is the player's, viewer_ms the
 //                     viewer's and ratio the player's over the viewer's (goal: at most 0.8).
+//                     P = 0: the player of this build, linked to the system's libraries; P = 1:
+//                     the portable player (build-portable/bin/saver beside this build, made by
+//                     scripts/portable), the one saverkit puts into a saver when it exists.
 // FirstPhotoWindowsAgainstLinux
 //                     the same photo saver with the Windows player under Wine (`saver.scr /s`)
 //                     against the Linux player, one after the other in each iteration: the time
@@ -424,14 +427,21 @@ std::unique_ptr<TScreenProbe> PhotoScreen(benchmark::State& state, const TPackag
   return probe;
 }
 
+fs::path PortablePlayer() { return OwnFolder().parent_path().parent_path() / "build-portable" / "bin" / "saver"; }
+
 void FirstPhotoAgainstViewer(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   TPackages& packages = Packages();
+  const bool portable = state.range(0) == 1;
+  if (portable && !fs::exists(PortablePlayer())) {
+    state.SkipWithError(("no portable player at " + PortablePlayer().string() + ": run scripts/portable").c_str());
+    return;
+  }
   std::unique_ptr<TScreenProbe> probe = PhotoScreen(state, packages);
   if (!probe) return;
   const fs::path saver = packages.Folder / "photo.scr";
   try {
-    BuildSaver(PhotoManifest(packages), packages.Player, saver);
+    BuildSaver(PhotoManifest(packages), portable ? PortablePlayer() : packages.Player, saver);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -440,7 +450,13 @@ void FirstPhotoAgainstViewer(benchmark::State& state) {
               {"feh", "--fullscreen", "--auto-zoom", "--hide-pointer", (packages.Folder / "photo.jpg").string()},
               {saver.string(), "/s"});
 }
-BENCHMARK(FirstPhotoAgainstViewer)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPhotoAgainstViewer)
+    ->ArgName("player")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the Windows player under Wine against the Linux player ----
 
