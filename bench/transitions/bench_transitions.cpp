@@ -3,9 +3,10 @@
 // their steps, next to a memcpy of the frame measured in the same run.
 //
 //   Step/E/W/H   counters: step_us (per step), x_memcpy (that over a memcpy of the frame timed
-//                right after the run; the goal is at most 4 for every effect at both sizes),
-//                steps, peak_frames (memory a transition holds beyond what existed before it,
-//                in frames; the goal is at most 4: its three bitmaps plus one more),
+//                right after the run, as the mean of copies made for as long as the run took;
+//                the goal is at most 3 for every effect at both sizes, aiming at 2), steps,
+//                peak_frames (memory a transition holds beyond what existed before it, in
+//                frames; the goal is at most 4: its three bitmaps plus one more),
 //                fresh_frames (pixel memory the timed run took from the system rather than from
 //                the blocks the player keeps for reuse, in frames; the goal is 0: only a run's
 //                first transition may touch fresh memory, and a warm-up run comes first)
@@ -162,18 +163,24 @@ TBitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
   return b;
 }
 
-double MemcpySeconds(size_t bytes) {
+// The mean time of one memcpy of `bytes`, copied again and again for `span` seconds (and at
+// least 15 times) after one copy that faults the buffers in. On a busy machine the steps of a
+// transition share their processor with other work for as long as the transition runs; so does
+// this, where a handful of copies would often slip in between the others' time slices.
+double MemcpySeconds(size_t bytes, double span) {
   std::vector<uint8_t> src(bytes, 1), dst(bytes, 2);
-  std::vector<double> times;
-  for (int i = 0; i < 15; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+  std::memcpy(dst.data(), src.data(), bytes);
+  int64_t copies = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  do {
     std::memcpy(dst.data(), src.data(), bytes);
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+    ++copies;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  } while (copies < 15 || elapsed < span);
+  return elapsed / double(copies);
 }
 
 void Memcpy(benchmark::State& state, TSize size) {
@@ -228,8 +235,10 @@ void Step(benchmark::State& state, int32_t effect, TSize size) {
   const double perStep = stepsDone > 0 ? seconds / double(stepsDone) : 0.0;
   state.counters["steps"] = double(stepsDone) / double(state.iterations());
   state.counters["step_us"] = perStep * 1e6;
-  // Measured beside each run rather than once, so that both see the same machine load.
-  state.counters["x_memcpy"] = perStep / MemcpySeconds(size_t(size.W) * size_t(size.H) * 4);
+  // Measured beside each run rather than once, and for as long as one run took, so that both
+  // see the same machine load.
+  const double span = state.iterations() > 0 ? seconds / double(state.iterations()) : 0.0;
+  state.counters["x_memcpy"] = perStep / MemcpySeconds(size_t(size.W) * size_t(size.H) * 4, span);
   const double frameBytes = double(size.W) * double(size.H) * 4.0;
   state.counters["peak_frames"] = double(peak) / frameBytes;
   state.counters["fresh_frames"] =

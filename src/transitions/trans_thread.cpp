@@ -102,11 +102,19 @@ void TTransThread::FlushCopies() {
   if (FPending.empty()) return;
   Synchronize([this] {
     TBitmap32& canvas = FCanvas.Canvas();
+    const TRect pictures{0, 0, FWidth, FHeight};
     FShown.clear();
-    for (const TTransCopy& copy : FPending) {
+    for (const TPendingCopy& pending : FPending) {
+      const TTransCopy& copy = pending.Copy;
       if (FObservers.OnCopy) FObservers.OnCopy(copy);
       if (copy.Src.IsEmpty() || copy.Dst.IsEmpty()) continue;
-      canvas.CopyRect(copy.Dst, copy.Op == TTransCopyOp::Old ? FOldPicture : FNewPicture, copy.Src);
+      if (pending.Compose) {
+        // What an unstretched CopyRect from a picture-sized bitmap writes.
+        const TRect rect = IntersectRect(IntersectRect(copy.Dst, canvas.BoundsRect()), pictures);
+        if (!rect.IsEmpty()) pending.Compose(canvas, rect);
+      } else {
+        canvas.CopyRect(copy.Dst, copy.Op == TTransCopyOp::Old ? FOldPicture : FNewPicture, copy.Src);
+      }
       FShown.push_back(copy.Dst);
     }
     if (!FShown.empty()) FCanvas.CanvasRectsChanged(FShown);
@@ -114,11 +122,16 @@ void TTransThread::FlushCopies() {
   FPending.clear();
 }
 
+void TTransThread::Queue(TTransCopyOp op, TComposeFn compose) {
+  const TTransCopy copy{FStep, false, op, FSrcRect, FDstRect};
+  ++FCopies;
+  // An empty rectangle draws nothing, so it waits for no one unless an observer sees it.
+  if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty())) FPending.push_back(TPendingCopy{copy, std::move(compose)});
+}
+
 void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {
   if (!final && (op == TTransCopyOp::New || op == TTransCopyOp::Old)) {
-    const TTransCopy copy{FStep, false, op, FSrcRect, FDstRect};
-    ++FCopies;
-    if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty())) FPending.push_back(copy);
+    Queue(op, nullptr);
     return;
   }
   HandOver(op, final, [&source](TBitmap32& canvas, const TTransCopy& copy) {
@@ -126,14 +139,9 @@ void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final
   });
 }
 
-void TTransThread::ComposeOnCanvas(const TComposeFn& compose) {
+void TTransThread::ComposeOnCanvas(TComposeFn compose) {
   if (!(FSrcRect == FDstRect)) throw std::logic_error("a composed frame is not stretched");
-  const TRect pictures{0, 0, FWidth, FHeight};
-  HandOver(TTransCopyOp::Work, false, [&compose, &pictures](TBitmap32& canvas, const TTransCopy& copy) {
-    // What an unstretched CopyRect from a picture-sized bitmap writes.
-    const TRect rect = IntersectRect(IntersectRect(copy.Dst, canvas.BoundsRect()), pictures);
-    if (!rect.IsEmpty()) compose(canvas, rect);
-  });
+  Queue(TTransCopyOp::Work, std::move(compose));
 }
 
 void TTransThread::MakeWorkPicture() { FWorkPicture = TBitmap32(FWidth, FHeight); }

@@ -38,11 +38,12 @@ class TTransThread : public TThread {
 
   // Copies onto the canvas, run on the main thread:
   // canvas.CopyRect(FDstRect, <picture>, FSrcRect), stretched when the sizes differ.
-  // The copies of one step from the new and the old picture, which stay as they are while the
-  // transition plays, are handed over together: they are drawn and shown, in their order, when
-  // the step ends or before any other hand-off (a copy from the work picture, a composed frame),
-  // so that a step of many strips costs the main thread one wake-up and the display one
-  // exchange. A copy from the work picture is drawn before the call returns.
+  // The hand-offs of one step from the new and the old picture, which stay as they are while the
+  // transition plays, and the frames composed on the canvas are handed over together: they are
+  // drawn and shown, in their order, when the family asks ShouldStop, waits for the next step or
+  // begins it, or before a copy from the work picture, so that a step of many strips or areas
+  // costs the main thread one wake-up and the display one exchange. A copy from the work
+  // picture, which the family changes from step to step, is drawn before the call returns.
   void CopyFromNew();
   void CopyFromOld();
   void CopyFromWork();
@@ -52,9 +53,12 @@ class TTransThread : public TThread {
   // twice; the main thread still does all the drawing on the canvas. FSrcRect must equal
   // FDstRect. `compose(canvas, rect)` runs on the main thread with `rect` the part of FDstRect
   // that CopyFromWork would have drawn (clipped to the canvas and to the pictures) and must
-  // leave it exactly as that copy would have. Observers see a CopyFromWork.
+  // leave it exactly as that copy would have. It runs with the step's other hand-offs (see
+  // above), possibly after the family routine has returned: it holds what it reads by value
+  // (the thread's pictures aside) and must not rest on anything the family changes before it
+  // next asks ShouldStop, waits or begins a step. Observers see a CopyFromWork.
   using TComposeFn = std::function<void(TBitmap32& canvas, const TRect& rect)>;
-  void ComposeOnCanvas(const TComposeFn& compose);
+  void ComposeOnCanvas(TComposeFn compose);
 
   // FWorkPicture sized like the new picture (transparent black), for families that compose in it.
   void MakeWorkPicture();
@@ -95,8 +99,11 @@ class TTransThread : public TThread {
   // the copy's destination.
   using TDrawFn = std::function<void(TBitmap32& canvas, const TTransCopy& copy)>;
   void HandOver(TTransCopyOp op, bool final, const TDrawFn& draw);
-  // Hands the step's pending copies from the new and the old picture to the main thread.
+  // Hands the step's pending copies and composed frames to the main thread.
   void FlushCopies();
+  // Adds a copy (no `compose`) or a composed frame of FSrcRect and FDstRect to the step's
+  // pending hand-offs.
+  void Queue(TTransCopyOp op, TComposeFn compose);
   bool StopRequested() const;  // TransAbort or TransSkip
   void ReportStepDone();
   void Completed();  // main thread
@@ -111,8 +118,13 @@ class TTransThread : public TThread {
   bool FFailed = false;
   bool FFinalCopy = false;
   bool FTraced = false;
-  std::vector<TTransCopy> FPending;  // copies from the new or old picture not yet drawn
-  std::vector<TRect> FShown;         // the main thread's list of their rectangles
+  // A hand-off not yet drawn: a copy from the new or old picture, or a composed frame.
+  struct TPendingCopy {
+    TTransCopy Copy;
+    TComposeFn Compose;  // empty for a copy
+  };
+  std::vector<TPendingCopy> FPending;
+  std::vector<TRect> FShown;  // the main thread's list of their rectangles
 };
 
 }  // namespace saver

@@ -60,7 +60,6 @@ namespace {
 // read as one stream even when each area takes only part of every row.
 class TNearestScaler {
  public:
-  void Clear() { FAreas.clear(); }
 
   // Draws srcRect into dstRect, only where it meets `clip`.
   void Add(const TRect& clip, const TRect& dstRect, const TRect& srcRect) {
@@ -208,24 +207,23 @@ void PlayZoom(TTransThread& t, int32_t kind) {
   for (const TZoom& area : areas)
     if (IntersectRect(area.FSource, bounds) != area.FSource && !area.FSource.IsEmpty())
       throw std::logic_error("zoom source outside the picture");
-  TNearestScaler scaler;
-
   for (;;) {
     t.BeginStep();
     bool more = false;
     for (TZoom& area : areas) more = area.Step() || more;
-    // Each area is scaled straight onto the canvas, in its own hand-off: no picture in between
-    // to copy from, so a step costs the scaling alone. The areas of an effect never overlap, so
-    // drawing them in turn gives the frame drawing them all first would.
+    // Each area is scaled straight onto the canvas, the areas of a step handed over together:
+    // no picture in between to copy from, so a step costs the scaling alone. The areas of an
+    // effect never overlap, so drawing them in turn gives the frame drawing them all first would.
     for (const TZoom& area : areas) {
       t.FSrcRect = area.FDstRect;
       t.FDstRect = area.FDstRect;
-      t.ComposeOnCanvas([&scaler, &area, &t](TBitmap32& canvas, const TRect& rect) {
+      t.ComposeOnCanvas([dst = area.FDstRect, src = area.FSrcRect, &picture = t.FNewPicture](TBitmap32& canvas,
+                                                                                           const TRect& rect) {
         // Nearest-neighbour sampling: the frame changes every step, and a full-screen bilinear
         // scale would cost several frame copies per step.
-        scaler.Clear();
-        scaler.Add(rect, area.FDstRect, area.FSrcRect);
-        scaler.Draw(canvas, t.FNewPicture);
+        TNearestScaler scaler;
+        scaler.Add(rect, dst, src);
+        scaler.Draw(canvas, picture);
       });
     }
     if (!more || t.ShouldStop()) return;
