@@ -16,9 +16,10 @@ TRegionReveal::TRegionReveal(TTransThread& thread, TRevealShapes shapes)
 void TRegionReveal::Changed(const TRect& box) {
   const TRect part = IntersectRect(box, FBounds);
   if (part.IsEmpty()) return;
-  FChanged = FChanged.IsEmpty() ? part
-                                : TRect{std::min(FChanged.Left, part.Left), std::min(FChanged.Top, part.Top),
-                                        std::max(FChanged.Right, part.Right), std::max(FChanged.Bottom, part.Bottom)};
+  FChanged = FChanged.IsEmpty()
+                 ? part
+                 : TRect{std::min(FChanged.Left, part.Left), std::min(FChanged.Top, part.Top),
+                         std::max(FChanged.Right, part.Right), std::max(FChanged.Bottom, part.Bottom)};
 }
 
 void TRegionReveal::Reveal(const TRegion& region) {

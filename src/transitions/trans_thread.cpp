@@ -126,7 +126,8 @@ void TTransThread::Queue(TTransCopyOp op, TComposeFn compose) {
   const TTransCopy copy{FStep, false, op, FSrcRect, FDstRect};
   ++FCopies;
   // An empty rectangle draws nothing, so it waits for no one unless an observer sees it.
-  if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty())) FPending.push_back(TPendingCopy{copy, std::move(compose)});
+  if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty()))
+    FPending.push_back(TPendingCopy{copy, std::move(compose)});
 }
 
 void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {

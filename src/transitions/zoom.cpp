@@ -56,11 +56,10 @@ namespace {
 // Consecutive destination pixels that take consecutive source pixels form runs, copied as
 // blocks: close to full size, where a zoom spends its largest frames, a row is a few long runs
 // rather than a gather of every pixel; where the runs are short (strong reductions) every row is
-// gathered through the area's column map. Areas added together are drawn row by row together, so that the source is
-// read as one stream even when each area takes only part of every row.
+// gathered through the area's column map. Areas added together are drawn row by row together,
+// so that the source is read as one stream even when each area takes only part of every row.
 class TNearestScaler {
  public:
-
   // Draws srcRect into dstRect, only where it meets `clip`.
   void Add(const TRect& clip, const TRect& dstRect, const TRect& srcRect) {
     TArea& area = FAreas.emplace_back();
