@@ -85,36 +85,16 @@ void TTransThread::RequestStop() {
   FEngine.TransAbort = true;
 }
 
-void TTransThread::HandOver(TTransCopyOp op, bool final, const TDrawFn& draw) {
-  FlushCopies();
-  const TTransCopy copy{FStep, final, op, FSrcRect, FDstRect};
-  if (!final) ++FCopies;
-  // An empty rectangle draws nothing, so the main thread need not be woken for it.
-  if (!FTraced && (copy.Src.IsEmpty() || copy.Dst.IsEmpty())) return;
-  Synchronize([this, &copy, &draw] {
-    if (FObservers.OnCopy) FObservers.OnCopy(copy);
-    draw(FCanvas.Canvas(), copy);
-    FCanvas.CanvasChanged(copy.Dst);
-  });
-}
-
 void TTransThread::FlushCopies() {
   if (FPending.empty()) return;
   Synchronize([this] {
     TBitmap32& canvas = FCanvas.Canvas();
-    const TRect pictures{0, 0, FWidth, FHeight};
     FShown.clear();
     for (const TPendingCopy& pending : FPending) {
       const TTransCopy& copy = pending.Copy;
       if (FObservers.OnCopy) FObservers.OnCopy(copy);
       if (copy.Src.IsEmpty() || copy.Dst.IsEmpty()) continue;
-      if (pending.Compose) {
-        // What an unstretched CopyRect from a picture-sized bitmap writes.
-        const TRect rect = IntersectRect(IntersectRect(copy.Dst, canvas.BoundsRect()), pictures);
-        if (!rect.IsEmpty()) pending.Compose(canvas, rect);
-      } else {
-        canvas.CopyRect(copy.Dst, copy.Op == TTransCopyOp::Old ? FOldPicture : FNewPicture, copy.Src);
-      }
+      pending.Draw(canvas, copy);
       FShown.push_back(copy.Dst);
     }
     if (!FShown.empty()) FCanvas.CanvasRectsChanged(FShown);
@@ -122,27 +102,33 @@ void TTransThread::FlushCopies() {
   FPending.clear();
 }
 
-void TTransThread::Queue(TTransCopyOp op, TComposeFn compose) {
-  const TTransCopy copy{FStep, false, op, FSrcRect, FDstRect};
-  ++FCopies;
+void TTransThread::HandOver(TTransCopyOp op, bool final, bool now, TDrawFn draw) {
+  const TTransCopy copy{FStep, final, op, FSrcRect, FDstRect};
+  if (!final) ++FCopies;
   // An empty rectangle draws nothing, so it waits for no one unless an observer sees it.
   if (FTraced || !(copy.Src.IsEmpty() || copy.Dst.IsEmpty()))
-    FPending.push_back(TPendingCopy{copy, std::move(compose)});
+    FPending.push_back(TPendingCopy{copy, std::move(draw)});
+  if (now) FlushCopies();
 }
 
 void TTransThread::CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final) {
-  if (!final && (op == TTransCopyOp::New || op == TTransCopyOp::Old)) {
-    Queue(op, nullptr);
-    return;
-  }
-  HandOver(op, final, [&source](TBitmap32& canvas, const TTransCopy& copy) {
+  // The work picture changes from step to step, and the final copy ends the transition: those
+  // are drawn at once, the others with the step.
+  const bool now = final || op == TTransCopyOp::Work;
+  HandOver(op, final, now, [&source](TBitmap32& canvas, const TTransCopy& copy) {
     canvas.CopyRect(copy.Dst, source, copy.Src);
   });
 }
 
 void TTransThread::ComposeOnCanvas(TComposeFn compose) {
   if (!(FSrcRect == FDstRect)) throw std::logic_error("a composed frame is not stretched");
-  Queue(TTransCopyOp::Work, std::move(compose));
+  const TRect pictures{0, 0, FWidth, FHeight};
+  HandOver(TTransCopyOp::Work, false, false,
+           [compose = std::move(compose), pictures](TBitmap32& canvas, const TTransCopy& copy) {
+             // What an unstretched CopyRect from a picture-sized bitmap writes.
+             const TRect rect = IntersectRect(IntersectRect(copy.Dst, canvas.BoundsRect()), pictures);
+             if (!rect.IsEmpty()) compose(canvas, rect);
+           });
 }
 
 void TTransThread::MakeWorkPicture() { FWorkPicture = TBitmap32(FWidth, FHeight); }

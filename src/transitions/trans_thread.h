@@ -95,15 +95,13 @@ class TTransThread : public TThread {
 
  private:
   void CopyFrom(const TBitmap32& source, TTransCopyOp op, bool final);
-  // Records the copy and, unless it draws nothing, runs `draw` on the main thread, then shows
-  // the copy's destination.
+  // Records the copy of FSrcRect onto FDstRect and, unless it draws nothing, adds `draw` to the
+  // step's pending hand-offs; with `now` they are handed over before the call returns.
   using TDrawFn = std::function<void(TBitmap32& canvas, const TTransCopy& copy)>;
-  void HandOver(TTransCopyOp op, bool final, const TDrawFn& draw);
-  // Hands the step's pending copies and composed frames to the main thread.
+  void HandOver(TTransCopyOp op, bool final, bool now, TDrawFn draw);
+  // Hands the pending hand-offs to the main thread: each is drawn on the canvas in its order,
+  // then the canvas shows all their rectangles.
   void FlushCopies();
-  // Adds a copy (no `compose`) or a composed frame of FSrcRect and FDstRect to the step's
-  // pending hand-offs.
-  void Queue(TTransCopyOp op, TComposeFn compose);
   bool StopRequested() const;  // TransAbort or TransSkip
   void ReportStepDone();
   void Completed();  // main thread
@@ -118,10 +116,10 @@ class TTransThread : public TThread {
   bool FFailed = false;
   bool FFinalCopy = false;
   bool FTraced = false;
-  // A hand-off not yet drawn: a copy from the new or old picture, or a composed frame.
+  // A hand-off not yet drawn.
   struct TPendingCopy {
     TTransCopy Copy;
-    TComposeFn Compose;  // empty for a copy
+    TDrawFn Draw;
   };
   std::vector<TPendingCopy> FPending;
   std::vector<TRect> FShown;  // the main thread's list of their rectangles
