@@ -56,62 +56,48 @@ namespace {
 // Consecutive destination pixels that take consecutive source pixels form runs, copied as
 // blocks: close to full size, where a zoom spends its largest frames, a row is a few long runs
 // rather than a gather of every pixel; where the runs are short (strong reductions) every row is
-// gathered through the area's column map. Areas added together are drawn row by row together,
-// so that the source is read as one stream even when each area takes only part of every row.
+// gathered through the column map.
 class TNearestScaler {
  public:
-  // Draws srcRect into dstRect, only where it meets `clip`.
-  void Add(const TRect& clip, const TRect& dstRect, const TRect& srcRect) {
-    TArea& area = FAreas.emplace_back();
-    area.Visible = IntersectRect(dstRect, clip);
-    if (area.Visible.IsEmpty() || srcRect.IsEmpty()) {
-      FAreas.pop_back();
+  // Plans srcRect drawn into dstRect, only where it meets `clip`.
+  TNearestScaler(const TRect& clip, const TRect& dstRect, const TRect& srcRect)
+      : FVisible(IntersectRect(dstRect, clip)), FDst(dstRect), FSrc(srcRect) {
+    if (FVisible.IsEmpty() || srcRect.IsEmpty()) {
+      FVisible = TRect{};
       return;
     }
-    area.Dst = dstRect;
-    area.Src = srcRect;
     const int64_t dw = dstRect.Width(), sw = srcRect.Width();
-    const int32_t count = area.Visible.Width();
-    area.Columns.resize(size_t(count));
+    const int32_t count = FVisible.Width();
+    std::vector<int32_t> columns(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-      const int64_t x = int64_t(area.Visible.Left) + i - dstRect.Left;
+      const int64_t x = int64_t(FVisible.Left) + i - dstRect.Left;
       const int32_t u = srcRect.Left + int32_t((2 * x + 1) * sw / (2 * dw));
-      area.Columns[size_t(i)] = u;
-      if (!area.Runs.empty() && area.Runs.back().Src + area.Runs.back().Count == u)
-        ++area.Runs.back().Count;
+      columns[size_t(i)] = u;
+      if (!FRuns.empty() && FRuns.back().Src + FRuns.back().Count == u)
+        ++FRuns.back().Count;
       else
-        area.Runs.push_back(TRun{area.Visible.Left + i, u, 1});
+        FRuns.push_back(TRun{FVisible.Left + i, u, 1});
     }
     // A block copy costs about as much as gathering half a dozen pixels one by one.
-    area.Gather = area.Runs.size() * 6 > size_t(count);
-    if (area.Gather) {
-      // The map reads each row from the area's first source column on.
-      const int32_t first = area.Columns.front();
-      for (int32_t& u : area.Columns) u -= first;
-      area.Map.Plan(area.Columns.data(), count, srcRect.Right - first);
-      area.FirstColumn = first;
+    FGather = FRuns.size() * 6 > size_t(count);
+    if (FGather) {
+      // The map reads each row from the first source column on.
+      FFirstColumn = columns.front();
+      for (int32_t& u : columns) u -= FFirstColumn;
+      FMap.Plan(columns.data(), count, srcRect.Right - FFirstColumn);
     }
   }
 
   void Draw(TBitmap32& dst, const TBitmap32& src) const {
-    if (FAreas.empty()) return;
-    int32_t top = FAreas.front().Visible.Top, bottom = FAreas.front().Visible.Bottom;
-    for (const TArea& area : FAreas) {
-      top = std::min(top, area.Visible.Top);
-      bottom = std::max(bottom, area.Visible.Bottom);
-    }
-    for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t y = FVisible.Top; y < FVisible.Bottom; ++y) {
       TColor32* to = dst.ScanLine(y);
-      for (const TArea& area : FAreas) {
-        if (y < area.Visible.Top || y >= area.Visible.Bottom) continue;
-        const int64_t row = (2 * (int64_t(y) - area.Dst.Top) + 1) * area.Src.Height();
-        const TColor32* from = src.ScanLine(area.Src.Top + int32_t(row / (2 * int64_t(area.Dst.Height()))));
-        if (area.Gather) {
-          area.Map.Row(to + area.Visible.Left, from + area.FirstColumn);
-        } else {
-          for (const TRun& run : area.Runs)
-            std::memcpy(to + run.Dst, from + run.Src, size_t(run.Count) * sizeof(TColor32));
-        }
+      const int64_t row = (2 * (int64_t(y) - FDst.Top) + 1) * FSrc.Height();
+      const TColor32* from = src.ScanLine(FSrc.Top + int32_t(row / (2 * int64_t(FDst.Height()))));
+      if (FGather) {
+        FMap.Row(to + FVisible.Left, from + FFirstColumn);
+      } else {
+        for (const TRun& run : FRuns)
+          std::memcpy(to + run.Dst, from + run.Src, size_t(run.Count) * sizeof(TColor32));
       }
     }
   }
@@ -122,17 +108,13 @@ class TNearestScaler {
     int32_t Src;
     int32_t Count;
   };
-  struct TArea {
-    TRect Visible;
-    TRect Dst;
-    TRect Src;
-    std::vector<int32_t> Columns;
-    std::vector<TRun> Runs;
-    bool Gather = false;
-    TColumnGather Map;
-    int32_t FirstColumn = 0;
-  };
-  std::vector<TArea> FAreas;
+  TRect FVisible;
+  TRect FDst;
+  TRect FSrc;
+  std::vector<TRun> FRuns;
+  bool FGather = false;
+  TColumnGather FMap;
+  int32_t FFirstColumn = 0;
 };
 
 enum : int32_t {
@@ -220,9 +202,7 @@ void PlayZoom(TTransThread& t, int32_t kind) {
                                                                                            const TRect& rect) {
         // Nearest-neighbour sampling: the frame changes every step, and a full-screen bilinear
         // scale would cost several frame copies per step.
-        TNearestScaler scaler;
-        scaler.Add(rect, dst, src);
-        scaler.Draw(canvas, picture);
+        TNearestScaler(rect, dst, src).Draw(canvas, picture);
       });
     }
     if (!more || t.ShouldStop()) return;
